@@ -1,14 +1,44 @@
 #include "engine/Wiperthread.h"
 
+#include <algorithm>
 #include "platform/SystemError.h"
 
 namespace {
 const wchar_t kWindowClass[] = L"WiperThreadWnd";
+// How long the worker waits for room in a full queue, and the destructor for
+// the worker between deliveries.
+constexpr DWORD kRetryMilliseconds = 10;
+// The largest single transfer: a unit count times the unit size stays well
+// inside 32 bits, however large the units.
+constexpr int64_t kMaxTransferBytes = 32 * 1024 * 1024;
+}  // namespace
+
+HWND JobSystem::CreateReportWindow(const wchar_t* windowClass, void* job)
+{
+    return CreateWindowExW(0, windowClass, windowClass, 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, GetModuleHandleW(nullptr),
+                           job);
+}
+
+HANDLE JobSystem::StartThread(LPTHREAD_START_ROUTINE routine, void* job)
+{
+    return CreateThread(nullptr, 0, routine, job, 0, nullptr);
+}
+
+bool JobSystem::Post(HWND window, WPARAM kind, LPARAM data)
+{
+    return PostMessageW(window, WM_APP, kind, data) != 0;
+}
+
+JobSystem& SystemJobSystem()
+{
+    static JobSystem system;
+    return system;
 }
 
 WiperThread::WiperThread(int32_t methodId, uint8_t targetType, int32_t roundCount, FileList& fileList,
-                         WiperThreadEventHandler& handler, WipeIo& io)
-    : wiper(CreateWiper(methodId)), fileList(fileList), handler(handler), io(io)
+                         WiperThreadEventHandler& handler, WipeIo& io, JobSystem& system)
+    : ownerThread(GetCurrentThreadId()), wiper(CreateWiper(methodId)), fileList(fileList), handler(handler), io(io),
+      system(system)
 {
     state.WipeMethod = methodId;
     state.TargetType = targetType;
@@ -22,16 +52,19 @@ WiperThread::WiperThread(int32_t methodId, uint8_t targetType, int32_t roundCoun
     windowClass.lpszClassName = kWindowClass;
     RegisterClassW(&windowClass);  // fails harmlessly when the class exists
     // A message-only window: it belongs to this thread and is never shown.
-    window = CreateWindowExW(0, kWindowClass, kWindowClass, 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
-                             GetModuleHandleW(nullptr), this);
-
-    thread = CreateThread(nullptr, 0, ThreadProc, this, 0, nullptr);
+    window = system.CreateReportWindow(kWindowClass, this);
+    if (!window) {
+        // Nothing could reach the user interface: the job must not touch anything.
+        startError = GetLastError() ? GetLastError() : DWORD(ERROR_CANNOT_MAKE);
+        FailAllTargets();
+        return;
+    }
+    thread = system.StartThread(ThreadProc, this);
     if (!thread) {
-        // Without a worker nothing is wiped; the job still ends, as cancelled.
-        for (int32_t i = 0; i < state.TargetCount; ++i)
-            fileList.At(i)->Success = 0;
-        state.State = StateCancelled;
-        PostMessageW(window, WM_APP, MessageFinished, 0);
+        startError = GetLastError() ? GetLastError() : DWORD(ERROR_NOT_ENOUGH_MEMORY);
+        FailAllTargets();
+        PostSystemError(L"Log.JobStartError", startError);
+        PostReliably(MessageFinished, 0);
     }
 }
 
@@ -39,20 +72,35 @@ WiperThread::~WiperThread()
 {
     cancelRequested.store(true);
     if (thread) {
-        WaitForSingleObject(thread, INFINITE);
+        // A worker waiting for room in a full queue gets it here.
+        while (WaitForSingleObject(thread, kRetryMilliseconds) == WAIT_TIMEOUT)
+            DeliverQueued();
         CloseHandle(thread);
     }
     if (window) {
         // Deliver what the worker posted, so that every record reaches the
         // handler and its memory is released.
-        MSG message;
-        while (PeekMessageW(&message, window, 0, 0, PM_REMOVE))
-            DispatchMessageW(&message);
+        DeliverQueued();
         SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(DefWindowProcW));
         DestroyWindow(window);
     }
     if (scratchBuffer)
         VirtualFree(scratchBuffer, 0, MEM_RELEASE);
+}
+
+void WiperThread::DeliverQueued()
+{
+    MSG message;
+    while (PeekMessageW(&message, window, 0, 0, PM_REMOVE))
+        DispatchMessageW(&message);
+}
+
+void WiperThread::FailAllTargets()
+{
+    for (int32_t i = 0; i < state.TargetCount; ++i)
+        fileList.At(i)->Success = 0;
+    state.FailedCount = state.TargetCount;
+    state.State = StateCompleted;
 }
 
 LRESULT CALLBACK WiperThread::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
@@ -81,6 +129,7 @@ void WiperThread::Deliver(WPARAM kind, LPARAM data)
     }
     case MessageLog: {
         std::unique_ptr<LogData> record(reinterpret_cast<LogData*>(data));
+        recordsInFlight.fetch_sub(1);
         handler.OnLog(record->Category, record->Path, record->MessageKey, record->Variables);
         break;
     }
@@ -107,7 +156,7 @@ void WiperThread::ChooseUnitSize()
     std::wstring root = fileList.At(0)->Path.substr(0, 3);
     DWORD sectorsPerCluster = 0, bytesPerSector = 0, freeClusters = 0, totalClusters = 0;
     if (io.DiskFreeSpace(root, sectorsPerCluster, bytesPerSector, freeClusters, totalClusters) &&
-        bytesPerSector != 0)
+        bytesPerSector != 0 && bytesPerSector <= INT32_MAX)
         unitSize = static_cast<int32_t>(bytesPerSector);
 }
 
@@ -125,37 +174,71 @@ void WiperThread::ComputeTotals()
     }
 }
 
+int32_t WiperThread::BlockUnits(int32_t preferred) const
+{
+    return static_cast<int32_t>(std::clamp<int64_t>(kMaxTransferBytes / unitSize, 1, preferred));
+}
+
 DWORD WiperThread::Run()
 {
     ChooseUnitSize();
     ComputeTotals();
-    for (state.TargetIndex = 0; state.TargetIndex < state.TargetCount; ++state.TargetIndex) {
-        state.RoundIndex = 0;
-        state.PassIndex = 0;
-        state.TargetWrite = {};
-        state.TargetRead = {};
-        if (!wiper) {
-            // No such method: nothing can be wiped.
-            state.FailedCount += 1;
-            fileList.At(state.TargetIndex)->Success = 0;
-        } else if (state.TargetType == TargetFiles) {
-            if (fileList.At(state.TargetIndex)->IsFile)
-                WipeFile();
-            else
-                DeleteDirectory();
-        } else if (state.TargetType == TargetVolume) {
-            WipeVolume();
-        } else {
-            WipeFreeSpace();
-        }
-        if (CheckCancelled())
+    // A target begins only while the job is not cancelled; one that has been
+    // handled keeps the outcome its operation gave it, also when the cancel
+    // arrives during its last step.
+    bool cancelled = CheckCancelled();
+    int32_t firstNotStarted = 0;
+    for (state.TargetIndex = 0; !cancelled && state.TargetIndex < state.TargetCount; ++state.TargetIndex) {
+        RunTarget();
+        firstNotStarted = state.TargetIndex + 1;
+        if (CheckCancelled()) {
+            cancelled = true;
             break;
+        }
     }
-    state.State = CheckCancelled() ? StateCancelled : StateCompleted;
-    for (int32_t i = state.TargetIndex; i < state.TargetCount; ++i)
+    state.State = cancelled ? StateCancelled : StateCompleted;
+    for (int32_t i = firstNotStarted; i < state.TargetCount; ++i)
         fileList.At(i)->Success = 0;
-    PostMessageW(window, WM_APP, MessageFinished, 0);
+    KeepTotalsAboveCurrent();
+    PostFoldedRecords();
+    PostReliably(MessageFinished, 0);
     return 0;
+}
+
+void WiperThread::RunTarget()
+{
+    state.RoundIndex = 0;
+    state.PassIndex = 0;
+    state.TargetWrite = {};
+    state.TargetRead = {};
+    targetErrors.clear();
+    repeatedErrors = 0;
+    if (!wiper) {
+        // No such method: nothing can be wiped.
+        state.FailedCount += 1;
+        fileList.At(state.TargetIndex)->Success = 0;
+    } else if (state.TargetType == TargetFiles) {
+        if (fileList.At(state.TargetIndex)->IsFile)
+            WipeFile();
+        else
+            DeleteDirectory();
+    } else if (state.TargetType == TargetVolume) {
+        WipeVolume();
+    } else {
+        WipeFreeSpace();
+    }
+    if (repeatedErrors != 0)
+        PostLog(kLogCategoryError, L"Log.RepeatedErrorsFolded", {{L"RecordCount", std::to_wstring(repeatedErrors)}});
+}
+
+void WiperThread::KeepTotalsAboveCurrent()
+{
+    for (ProgressPair* pair : {&state.TargetWrite, &state.TargetRead})
+        pair->Total = std::max(pair->Total, pair->Current);
+    // Volume and free-space jobs keep no job-wide total (it stays 0).
+    if (state.TargetType == TargetFiles)
+        for (ProgressPair* pair : {&state.TotalWrite, &state.TotalRead})
+            pair->Total = std::max(pair->Total, pair->Current);
 }
 
 void WiperThread::ReportProgress()
@@ -168,11 +251,25 @@ void WiperThread::ReportProgress()
         return;
     lastReportTick = now;
     reportPending.store(true);
+    KeepTotalsAboveCurrent();
+    // A report may be dropped: the next one, or OnFinished, shows the latest state.
     auto* copy = new WipeStateData(state);
-    if (!PostMessageW(window, WM_APP, MessageProgress, reinterpret_cast<LPARAM>(copy))) {
+    if (!system.Post(window, MessageProgress, reinterpret_cast<LPARAM>(copy))) {
         delete copy;
         reportPending.store(false);
     }
+}
+
+bool WiperThread::PostReliably(WPARAM kind, LPARAM data)
+{
+    while (!system.Post(window, kind, data)) {
+        // Only a full queue empties again, and only by the user-interface
+        // thread: that thread itself must not wait for it.
+        if (GetLastError() != ERROR_NOT_ENOUGH_QUOTA || GetCurrentThreadId() == ownerThread)
+            return false;
+        Sleep(kRetryMilliseconds);
+    }
+    return true;
 }
 
 bool WiperThread::CheckCancelled()
@@ -186,18 +283,48 @@ bool WiperThread::CheckCancelled()
 
 void WiperThread::PostLog(uint8_t category, const std::wstring& messageKey, const TextVariables& variables)
 {
-    auto* record = new LogData;
+    // While the user interface is that far behind, records become a count.
+    if (recordsInFlight.load() >= kMaxRecordsInFlight) {
+        foldedRecords += 1;
+        return;
+    }
+    PostFoldedRecords();
+    auto record = std::make_unique<LogData>();
     record->Category = category;
     if (FileInfo* target = fileList.At(state.TargetIndex))
         record->Path = target->Path;
     record->MessageKey = messageKey;
     record->Variables = variables;
-    if (!PostMessageW(window, WM_APP, MessageLog, reinterpret_cast<LPARAM>(record)))
-        delete record;
+    PostRecord(std::move(record));
+}
+
+void WiperThread::PostFoldedRecords()
+{
+    if (foldedRecords == 0)
+        return;
+    // About the job, not one target: no path.
+    auto record = std::make_unique<LogData>();
+    record->MessageKey = L"Log.RecordsFolded";
+    record->Variables[L"RecordCount"] = std::to_wstring(foldedRecords);
+    foldedRecords = 0;
+    PostRecord(std::move(record));
+}
+
+void WiperThread::PostRecord(std::unique_ptr<LogData> record)
+{
+    recordsInFlight.fetch_add(1);
+    if (PostReliably(MessageLog, reinterpret_cast<LPARAM>(record.get())))
+        record.release();  // the window procedure deletes it
+    else
+        recordsInFlight.fetch_sub(1);
 }
 
 void WiperThread::PostSystemError(const std::wstring& messageKey, DWORD error, int64_t offset)
 {
+    if (!targetErrors.insert({messageKey, error}).second) {
+        repeatedErrors += 1;
+        return;
+    }
     TextVariables variables;
     AddSystemError(variables, error);
     if (offset >= 0)
@@ -207,7 +334,7 @@ void WiperThread::PostSystemError(const std::wstring& messageKey, DWORD error, i
 
 void WiperThread::PostTargetDeleted(int32_t index)
 {
-    PostMessageW(window, WM_APP, MessageTargetDeleted, static_cast<LPARAM>(index));
+    PostReliably(MessageTargetDeleted, static_cast<LPARAM>(index));
 }
 
 bool WiperThread::SeekTarget(HANDLE handle, int64_t offset, int64_t reportedOffset)
