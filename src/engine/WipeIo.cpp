@@ -67,6 +67,11 @@ DWORD Win32WipeIo::Attributes(const std::wstring& path)
     return GetFileAttributesW(ExtendedPath(path).c_str());
 }
 
+bool Win32WipeIo::FileInformation(HANDLE file, BY_HANDLE_FILE_INFORMATION& information)
+{
+    return GetFileInformationByHandle(file, &information) != 0;
+}
+
 bool Win32WipeIo::DiskFreeSpace(const std::wstring& root, DWORD& sectorsPerCluster, DWORD& bytesPerSector,
                                 DWORD& freeClusters, DWORD& totalClusters)
 {

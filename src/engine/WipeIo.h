@@ -31,6 +31,10 @@ public:
     // GetFileAttributesW; INVALID_FILE_ATTRIBUTES on failure.
     virtual DWORD Attributes(const std::wstring& path) = 0;
 
+    // What a file is beyond its content: its identity and number of names.
+    // GetFileInformationByHandle.
+    virtual bool FileInformation(HANDLE file, BY_HANDLE_FILE_INFORMATION& information) = 0;
+
     // GetDiskFreeSpaceW of a root such as C:\.
     virtual bool DiskFreeSpace(const std::wstring& root, DWORD& sectorsPerCluster, DWORD& bytesPerSector,
                                DWORD& freeClusters, DWORD& totalClusters) = 0;
@@ -64,6 +68,7 @@ public:
     bool Delete(const std::wstring& path) override;
     bool RemoveDir(const std::wstring& path) override;
     DWORD Attributes(const std::wstring& path) override;
+    bool FileInformation(HANDLE file, BY_HANDLE_FILE_INFORMATION& information) override;
     bool DiskFreeSpace(const std::wstring& root, DWORD& sectorsPerCluster, DWORD& bytesPerSector,
                        DWORD& freeClusters, DWORD& totalClusters) override;
     bool DiskFreeSpaceEx(const std::wstring& root, uint64_t& callerFreeBytes, uint64_t& totalBytes,

@@ -7,7 +7,9 @@
 #include <windows.h>
 #include <atomic>
 #include <cstdint>
+#include <compare>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <utility>
@@ -116,6 +118,23 @@ private:
     // Target operations.
     void WipeFile();
     void DeleteDirectory();
+
+    // A file with more than one name (hard links). Its content is overwritten
+    // only when every name is a target of the job, and then only once; while a
+    // name outside the selection still holds it, only the selected name goes.
+    struct FileIdentity {
+        DWORD volume = 0;
+        uint64_t index = 0;
+        auto operator<=>(const FileIdentity&) const = default;
+    };
+    enum class LinkDecision { Wipe, AlreadyWiped, KeepContent };
+    LinkDecision DecideLinks(const BY_HANDLE_FILE_INFORMATION& information);
+    // The identity of every file target whose name still exists.
+    void ReadTargetIdentities();
+    // The name of the file at `TargetIndex` is gone.
+    void NameRemoved();
+    // Removes the selected name of a file whose content other names keep.
+    void RemoveKeptName(FileInfo& info, DWORD links);
     void WipeVolume();
     void WipeFreeSpace();
 
@@ -191,6 +210,10 @@ protected:
     // Records of the current target by key and error code: a repeat is only counted.
     std::set<std::pair<std::wstring, DWORD>> targetErrors;
     int32_t repeatedErrors = 0;
+    // File identities of the targets, read at the first file with more than
+    // one name (empty until then); the contents already overwritten.
+    std::vector<std::optional<FileIdentity>> targetIdentities;
+    std::set<FileIdentity> wipedContents;
     // Temporary files of a free-space target that could not be removed when made.
     std::vector<std::wstring> leftTempFiles;
     std::atomic<bool> cancelRequested{false};

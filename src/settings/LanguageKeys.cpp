@@ -169,6 +169,9 @@ void AddLog(std::vector<LanguageKey>& keys)
     keys.push_back({L"Log.TempFileDeleteError", Join(kSystemError, {L"FileName"})});
     AddAll(keys, L"Log.", {L"RepeatedErrorsFolded", L"RecordsFolded"}, {L"RecordCount"});
     keys.push_back({L"Log.ReportWriteError", Join(kSystemError, {L"ReportFile"})});
+    // What a file job leaves of a file beyond its content.
+    keys.push_back({L"Log.HardLinkKept", {L"LinkCount"}});
+    keys.push_back({L"Log.NameDeleteError", kSystemError});
 }
 
 // The report of a job (report/): its captions, and what the wipe windows show of it.

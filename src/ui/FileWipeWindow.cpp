@@ -168,12 +168,13 @@ void TFormFileWipe::UpdateHeader()
     const int64_t overallCurrent = stateData.TotalWrite.Current + stateData.TotalRead.Current;
     const int64_t overallTotal = stateData.TotalWrite.Total + stateData.TotalRead.Total;
     if (state == WipeWindowState::Running || state == WipeWindowState::Suspended) {
-        fileBar = Percent(stateData.TargetWrite.Current + stateData.TargetRead.Current,
-                          stateData.TargetWrite.Total + stateData.TargetRead.Total);
-        overallBar = Percent(overallCurrent, overallTotal);
+        fileBar = BarPercent(stateData.TargetWrite.Current + stateData.TargetRead.Current,
+                             stateData.TargetWrite.Total + stateData.TargetRead.Total, false);
+        overallBar = BarPercent(overallCurrent, overallTotal, false);
     } else if (state == WipeWindowState::Finished && list && list->Count() > 0) {
-        // A cancelled job shows how far it got.
-        overallBar = stateData.State == StateCancelled ? Percent(overallCurrent, overallTotal) : 100;
+        // Full when every target was destroyed; otherwise what was written
+        // (a cancelled job shows how far it got, one that wrote nothing is empty).
+        overallBar = BarPercent(overallCurrent, overallTotal, JobComplete());
     }
     PBFileProgress.SetPosition(fileBar);
     PBOverallProgress.SetPosition(overallBar);

@@ -180,6 +180,12 @@ DWORD FaultInjectingIo::Attributes(const std::wstring& path)
     return inner.Attributes(path);
 }
 
+bool FaultInjectingIo::FileInformation(HANDLE file, BY_HANDLE_FILE_INFORMATION& information)
+{
+    const Rule* rule;
+    return !Injected(IoCall::FileInformation, rule) && inner.FileInformation(file, information);
+}
+
 bool FaultInjectingIo::DiskFreeSpace(const std::wstring& root, DWORD& sectorsPerCluster, DWORD& bytesPerSector,
                                      DWORD& freeClusters, DWORD& totalClusters)
 {

@@ -547,6 +547,25 @@ DWORD SimulatedVolume::Attributes(const std::wstring& path)
     return found->second.attributes ? found->second.attributes : FILE_ATTRIBUTE_NORMAL;
 }
 
+bool SimulatedVolume::FileInformation(HANDLE handle, BY_HANDLE_FILE_INFORMATION& information)
+{
+    Lock lock(mutex);
+    File* file = FileOf(handle);
+    if (!file)
+        return Fail(ERROR_INVALID_HANDLE);
+    if (file->index == 0)
+        file->index = nextFileIndex++;
+    information = {};
+    information.dwFileAttributes = file->attributes;
+    information.dwVolumeSerialNumber = 0x5A5A0001;
+    information.nFileSizeHigh = static_cast<DWORD>(file->size >> 32);
+    information.nFileSizeLow = static_cast<DWORD>(file->size);
+    information.nNumberOfLinks = 1;
+    information.nFileIndexHigh = static_cast<DWORD>(file->index >> 32);
+    information.nFileIndexLow = static_cast<DWORD>(file->index);
+    return true;
+}
+
 bool SimulatedVolume::DiskFreeSpace(const std::wstring& path, DWORD& sectorsPerClusterOut, DWORD& bytesPerSectorOut,
                                     DWORD& freeClustersOut, DWORD& totalClustersOut)
 {

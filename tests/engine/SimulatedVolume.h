@@ -70,8 +70,10 @@ public:
     // The bitmap request rounds its starting cluster down to a multiple of
     // this; 8 is what the request promises, file systems may round further.
     int64_t bitmapRounding = 8;
-    // What the partition and geometry requests answer.
+    // What the partition and geometry requests answer. A GPT disk's partition
+    // is described by the newer request alone; the older one is refused.
     int64_t partitionLength;
+    bool gpt = false;
     uint32_t geometrySectorSize;
     DWORD dismountError = 0;  // non-zero: the dismount is refused with it
 
@@ -109,6 +111,7 @@ public:
     bool Delete(const std::wstring& path) override;
     bool RemoveDir(const std::wstring& path) override;
     DWORD Attributes(const std::wstring& path) override;
+    bool FileInformation(HANDLE file, BY_HANDLE_FILE_INFORMATION& information) override;
     bool DiskFreeSpace(const std::wstring& root, DWORD& sectorsPerCluster, DWORD& bytesPerSector,
                        DWORD& freeClusters, DWORD& totalClusters) override;
     bool DiskFreeSpaceEx(const std::wstring& root, uint64_t& callerFreeBytes, uint64_t& totalBytes,
@@ -124,6 +127,7 @@ private:
         std::vector<Extent> extents;  // in virtual cluster order
         int64_t size = 0;
         DWORD attributes = FILE_ATTRIBUTE_NORMAL;
+        uint64_t index = 0;  // the file's number on the volume
     };
     struct OpenHandle {
         bool volume = false;
@@ -185,6 +189,7 @@ private:
     std::map<HANDLE, OpenHandle> handles;
     uintptr_t nextHandle = 0x7A000;
     UINT nextUnique = 0x1000;
+    uint64_t nextFileIndex = 64;
     bool dismounted = false;
     DWORD volumeAccess = 0;
     DWORD lastFileFlags = 0;

@@ -293,6 +293,23 @@ TEST_F(FileWipeTest, AFileThatCannotBeOpenedIsLoggedAndLeftOutOfTheSummary)
     EXPECT_EQ(CountLogRecords(L"Log.FileWiped", Wiped(2, 1), free), 1);
 }
 
+TEST_F(FileWipeTest, AJobWhoseEveryFileFailedEndsWithErrorsOverAnEmptyBar)
+{
+    std::wstring a = dir.WriteFile(L"a.txt", std::string(1000, 'a'));
+    std::wstring b = dir.WriteFile(L"b.txt", std::string(3000, 'b'));
+    io.Fail(IoCall::Open, 1, ERROR_SHARING_VIOLATION, true);
+    Run({a, b}, [&] {
+        ASSERT_TRUE(WaitFor(WipeWindowState::Ready));
+        StartConfirmed();
+        ASSERT_TRUE(WaitFor(WipeWindowState::Finished));
+        EXPECT_EQ(window.StateData().FailedCount, 2);
+        EXPECT_EQ(window.LabelHeader.Caption(), Text(L"HeaderCompletedWithErrors"));
+        EXPECT_EQ(window.PBOverallProgress.Position(), 0);
+    });
+    EXPECT_TRUE(FileExists(a));
+    EXPECT_TRUE(FileExists(b));
+}
+
 TEST_F(FileWipeTest, SelectedItemsTheScanCouldNotReadAreErrorsButVanishedOnesAreNot)
 {
     RefusingScan scan;
