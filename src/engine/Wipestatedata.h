@@ -40,4 +40,5 @@ struct WipeStateData {
     int32_t PartialCount = 0;       // opened but not completely wiped, or wiped but not deleted
     int32_t FailedCount = 0;        // could not be opened or analysed, or directories not removed
     uint8_t VerifyPass = 0;
+    int32_t WarningCount = 0;       // records of what a destroyed target may still leave on the volume
 };

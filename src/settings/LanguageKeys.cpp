@@ -16,7 +16,7 @@ Names StateVariables()
 {
     Names names = {L"State",      L"TargetType", L"TargetIndex", L"TargetCount",   L"WipeMethod",   L"RoundIndex",
                    L"RoundCount", L"PassIndex",  L"PassCount",   L"FileDeletions", L"DirDeletions", L"PartialCount",
-                   L"FailedCount"};
+                   L"FailedCount", L"WarningCount"};
     for (const wchar_t* pair : {L"TargetWrite", L"TargetRead", L"TotalWrite", L"TotalRead"})
         for (const wchar_t* part : {L"Current", L"CurrentK", L"Total", L"TotalK"})
             names.push_back(std::wstring(pair) + part);
@@ -73,7 +73,10 @@ void AddWipeWindows(std::vector<LanguageKey>& keys)
         AddAll(keys, prefix, {L"Building", L"BuildingNoTargets", L"Ready", L"ReadyWithErrors", L"CompletedNoTargets"},
                building);
         AddAll(keys, prefix, {L"Deleting", L"Wiping", L"Suspended"}, running);
-        AddAll(keys, prefix, {L"CompletedWithErrors", L"Completed", L"CancelledWithErrors", L"Cancelled"}, ended);
+        AddAll(keys, prefix,
+               {L"CompletedWithErrors", L"Completed", L"CancelledWithErrors", L"Cancelled", L"CompletedWithWarnings",
+                L"CancelledWithWarnings"},
+               ended);
     }
     // Drive and free-space windows.
     const Names volume = {L"WipeMethod", L"RootPath"};
@@ -171,7 +174,11 @@ void AddLog(std::vector<LanguageKey>& keys)
     keys.push_back({L"Log.ReportWriteError", Join(kSystemError, {L"ReportFile"})});
     // What a file job leaves of a file beyond its content.
     keys.push_back({L"Log.HardLinkKept", {L"LinkCount"}});
-    keys.push_back({L"Log.NameDeleteError", kSystemError});
+    AddAll(keys, L"Log.", {L"NameDeleteError", L"StreamListError", L"NameNotHidden", L"SizeAndTimesNotCleared"},
+           kSystemError);
+    keys.push_back({L"Log.StreamOpenError", Join(kSystemError, {L"StreamName"})});
+    keys.push_back({L"Log.HiddenNameLeft", Join(kSystemError, {L"FileName"})});
+    AddAll(keys, L"Log.", {L"CompressedFileWarning", L"EncryptedFileWarning"});
 }
 
 // The report of a job (report/): its captions, and what the wipe windows show of it.

@@ -19,6 +19,10 @@ const wchar_t* OlderWord(const std::wstring& word)
         return L"CompletedWithErrors";
     if (word == L"Cancelled")
         return L"Completed";
+    if (word == L"CompletedWithWarnings")
+        return L"Completed";
+    if (word == L"CancelledWithWarnings")
+        return L"Cancelled";
     return L"";
 }
 
@@ -149,12 +153,12 @@ std::wstring TFormFileWipe::StateKey(const std::wstring& part) const
         break;
     case WipeWindowState::Finished: {
         bool errors = JobHadErrors() || ScanFailures() > 0;
+        // Warnings: destroyed, but what the file system may keep elsewhere is in the log.
+        const wchar_t* ending = errors ? L"WithErrors" : stateData.WarningCount > 0 ? L"WithWarnings" : L"";
         if (empty)
             word = L"CompletedNoTargets";
-        else if (stateData.State == StateCancelled)
-            word = errors ? L"CancelledWithErrors" : L"Cancelled";
         else
-            word = errors ? L"CompletedWithErrors" : L"Completed";
+            word = (stateData.State == StateCancelled ? L"Cancelled" : L"Completed") + std::wstring(ending);
         break;
     }
     }

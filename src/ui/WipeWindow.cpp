@@ -70,6 +70,7 @@ void AddStateVariables(TextVariables& variables, const WipeStateData& state)
     variables[L"DirDeletions"] = std::to_wstring(state.DirDeletions);
     variables[L"PartialCount"] = std::to_wstring(state.PartialCount);
     variables[L"FailedCount"] = std::to_wstring(state.FailedCount);
+    variables[L"WarningCount"] = std::to_wstring(state.WarningCount);
 }
 
 int Percent(int64_t current, int64_t total)

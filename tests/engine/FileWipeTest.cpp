@@ -215,14 +215,18 @@ TEST(FileWipe, AFileThatGrewSinceItWasListedIsWipedWholeAndCountedWhole)
     auto list = ListOf({path, other});
     dir.WriteFile(L"grows", std::string(5000, 'G'));
     FaultInjectingIo io;
-    io.Fail(IoCall::Delete, 1, ERROR_ACCESS_DENIED);  // keep it to look at
+    std::vector<int64_t> sizes;  // of the file after each of its passes
+    io.afterFlush = [&](HANDLE file) {
+        int64_t size = 0;
+        io.Inner().Size(file, size);
+        sizes.push_back(size);
+    };
     RecordingHandler handler;
     RunJob(5, TargetFiles, 2, *list, handler, io);
-    std::string content;
-    ASSERT_TRUE(ReadWholeFile(path, content));
     const int64_t unit = SectorSize();
     const int64_t grown = (5000 + unit - 1) / unit * unit, small = (700 + unit - 1) / unit * unit;
-    EXPECT_EQ(content.size(), size_t(grown));
+    ASSERT_FALSE(sizes.empty());
+    EXPECT_EQ(sizes.front(), grown);
     // Progress never passes 100 %: the totals grow with the file.
     for (const WipeStateData& report : handler.progress) {
         EXPECT_LE(report.TotalWrite.Current, report.TotalWrite.Total);

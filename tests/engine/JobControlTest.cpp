@@ -349,7 +349,7 @@ TEST(JobControl, RecordsBeyondTheBoundInFlightAreFoldedIntoACount)
     {
         WiperThread job(2, TargetFiles, 1, *list, handler, io);
         // Nothing is delivered until the worker has been through every target.
-        while (io.Calls(IoCall::RemoveDir) < targets)
+        while (io.Calls(IoCall::Attributes) < targets)
             Sleep(5);
         Sleep(50);
         ASSERT_TRUE(PumpUntil([&] { return handler.finishedCount > 0; }));
