@@ -147,6 +147,7 @@ void AddCommandLine(std::vector<LanguageKey>& keys)
     keys.push_back({L"CommandLine.Percent", Join(StateVariables(), {L"Percent"})});
     keys.push_back({L"CommandLine.Error", {L"Message"}});
     keys.push_back({L"CommandLine.ErrorAbout", {L"Target", L"Message"}});
+    keys.push_back({L"CommandLine.WarningAbout", {L"Target", L"Message"}});
     AddAll(keys, L"CommandLine.", {L"ResultDestroyed", L"ResultNotAllDestroyed", L"ResultCancelled"}, {L"ExitCode"});
     keys.push_back({L"CommandLine.LogSaveFailed", Join(kSystemError, {L"LogFile"})});
     keys.push_back({L"CommandLine.ReportFailed", Join(kSystemError, {L"ReportFile"})});
