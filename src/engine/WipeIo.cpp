@@ -89,10 +89,19 @@ bool Win32WipeIo::Streams(const std::wstring& path, std::vector<std::wstring>& n
     HANDLE find = FindFirstStreamW(ExtendedPath(path).c_str(), FindStreamInfoStandard, &data, 0);
     if (find == INVALID_HANDLE_VALUE) {
         // No stream at all (a folder without named streams, or Wine), or a
-        // file system that has no stream information to give (FAT, exFAT).
+        // file system that keeps none and so cannot list them (FAT, exFAT).
         DWORD error = GetLastError();
-        return error == ERROR_HANDLE_EOF || error == ERROR_INVALID_PARAMETER || error == ERROR_INVALID_FUNCTION ||
-               error == ERROR_NOT_SUPPORTED;
+        if (error == ERROR_HANDLE_EOF)
+            return true;
+        wchar_t volume[MAX_PATH + 1] = {};
+        DWORD flags = 0;
+        bool withoutStreams = (error == ERROR_INVALID_PARAMETER || error == ERROR_INVALID_FUNCTION ||
+                               error == ERROR_NOT_SUPPORTED) &&
+                              GetVolumePathNameW(path.c_str(), volume, MAX_PATH) &&
+                              GetVolumeInformationW(volume, nullptr, 0, nullptr, nullptr, &flags, nullptr, 0) &&
+                              !(flags & FILE_NAMED_STREAMS);
+        SetLastError(error);
+        return withoutStreams;
     }
     const std::wstring type = L":$DATA";
     do {

@@ -43,10 +43,10 @@ public:
     virtual bool SetTimes(HANDLE file, const FILETIME& creation, const FILETIME& access, const FILETIME& write) = 0;
     // The named data streams of a file or folder (FindFirstStreamW and
     // FindNextStreamW), each as ":name", to be opened as `path` + name; the
-    // unnamed main stream is not among them. A file system that keeps no
-    // named streams, or cannot list them, has none: ERROR_HANDLE_EOF at the
-    // first stream (so answers Wine, which does not implement the listing)
-    // reads as none, never as a failure.
+    // unnamed main stream is not among them. A volume whose file system keeps
+    // no named streams has none; ERROR_HANDLE_EOF at the first stream (so
+    // answers Wine, which does not implement the listing) reads as none,
+    // never as a failure.
     virtual bool Streams(const std::wstring& path, std::vector<std::wstring>& names) = 0;
 
     // GetDiskFreeSpaceW of a root such as C:\.

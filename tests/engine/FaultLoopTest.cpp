@@ -238,10 +238,16 @@ std::string CheckFileJob(FileJobWorld& world, WatchingIo& io, const RecordingHan
     const WipeStateData& state = handler.finalState;
     const size_t passes = size_t(family.passes * family.rounds);
     // An item left under a hidden name is named in the log, so the user finds it.
+    // A stream that could not be opened is named, with the system's reason, and kept.
     std::map<std::wstring, std::wstring> leftAs;
-    for (const LogRecord& record : handler.logs)
+    for (const LogRecord& record : handler.logs) {
         if (record.key == L"Log.HiddenNameLeft")
             leftAs[record.path] = record.variables.at(L"FileName");
+        if (record.key == L"Log.StreamOpenError")
+            problems.Check(record.variables.count(L"SystemErrorCode") &&
+                               world.volume.Exists(record.path + L":" + record.variables.at(L"StreamName")),
+                           "a stream that could not be opened is named and kept");
+    }
     for (const std::wstring& name : world.volume.Names())
         problems.Check(name.find(L':', 2) != name.npos || name == world.other || io.Original(name) == name ||
                            leftAs.count(io.Original(name)) != 0,

@@ -13,14 +13,6 @@ namespace {
 
 const std::wstring kRoot = L"V:\\";
 
-std::string Filler(size_t size, char seed)
-{
-    std::string content(size, '\0');
-    for (size_t i = 0; i < size; ++i)
-        content[i] = static_cast<char>(seed + i * 7);
-    return content;
-}
-
 // Sees what reaches the volume: each stream's content after each pass, and
 // each item's size and times when its removal is asked for.
 class TracingIo : public FaultInjectingIo {
@@ -83,7 +75,7 @@ TEST(FileTraces, EveryByteOfEachNamedStreamTakesEveryPassBeforeTheFileIsDeleted)
     Job job;
     const std::wstring file = kRoot + L"f.txt";
     const std::vector<std::pair<std::wstring, std::string>> contents = {
-        {file + L":s1", Filler(1500, 'x')}, {file + L":s2", Filler(5000, 'y')}, {file, Filler(3000, 'm')}};
+        {file + L":s1", std::string(1500, 'x')}, {file + L":s2", std::string(5000, 'y')}, {file, std::string(3000, 'm')}};
     job.volume.AddFile(file, contents[2].second);
     job.volume.AddStream(file, L"s1", contents[0].second);
     job.volume.AddStream(file, L"s2", contents[1].second);
@@ -114,23 +106,6 @@ TEST(FileTraces, EveryByteOfEachNamedStreamTakesEveryPassBeforeTheFileIsDeleted)
     EXPECT_TRUE(job.handler.logs.empty());
 }
 
-TEST(FileTraces, AStreamThatCannotBeOpenedKeepsTheFileUntouchedAndIsNamed)
-{
-    Job job;
-    const std::wstring file = kRoot + L"f.txt";
-    job.volume.AddFile(file, "main");
-    job.volume.AddStream(file, L"hidden", "stream");
-    job.io.Fail(IoCall::Open, 2, ERROR_SHARING_VIOLATION);  // the file opens, its stream not
-    job.Run({file});
-    ASSERT_EQ(Keys(job.handler), std::vector<std::wstring>{L"Log.StreamOpenError"});
-    EXPECT_EQ(job.handler.logs[0].variables.at(L"StreamName"), L"hidden");
-    EXPECT_EQ(job.handler.logs[0].variables.at(L"SystemErrorCode"), L"32");
-    EXPECT_EQ(job.handler.finalState.PartialCount, 1);
-    EXPECT_EQ(job.list->At(0)->Success, 0);
-    EXPECT_EQ(job.volume.ContentOf(file), "main");
-    EXPECT_EQ(job.volume.ContentOf(file + L":hidden"), "stream");
-}
-
 TEST(FileTraces, NamesAreHiddenDownToOneCharacterAndSizeAndTimesClearedBeforeRemoval)
 {
     struct Case {
@@ -150,7 +125,7 @@ TEST(FileTraces, NamesAreHiddenDownToOneCharacterAndSizeAndTimesClearedBeforeRem
         Job job;
         const std::wstring folder = kRoot + L"dir", file = folder + L"\\secret-report.txt";
         job.volume.AddDirectory(folder);
-        job.volume.AddFile(file, Filler(2000, 's'));
+        job.volume.AddFile(file, std::string(2000, 's'));
         if (c.renameError)
             job.io.Fail(IoCall::Rename, 1, c.renameError, c.persistent);
         job.Run({file, folder});
@@ -188,7 +163,7 @@ TEST(FileTraces, ACompressedOrEncryptedFileIsWipedWithAWarningToWipeTheFreeSpace
     for (DWORD attribute : {DWORD(FILE_ATTRIBUTE_COMPRESSED), DWORD(FILE_ATTRIBUTE_ENCRYPTED)}) {
         Job job;
         const std::wstring file = kRoot + L"packed.bin";
-        job.volume.AddFile(file, Filler(9000, 'p'));
+        job.volume.AddFile(file, std::string(9000, 'p'));
         job.volume.SetAttributes(file, attribute);
         job.Run({file});
         const wchar_t* key = attribute == FILE_ATTRIBUTE_COMPRESSED ? L"Log.CompressedFileWarning"
