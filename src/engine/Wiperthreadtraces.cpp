@@ -94,6 +94,7 @@ bool WiperThread::WipeContents(StreamSet& streams, HANDLE main, int64_t mainUnit
         if (main != INVALID_HANDLE_VALUE && (!RunRound(main, mainUnits, BlockUnits(512), 0) || CheckCancelled()))
             return false;
     }
+    state.StreamsWiped += static_cast<int32_t>(streams.items.size());
     return true;
 }
 
@@ -114,6 +115,8 @@ void WiperThread::ClearSizeAndTimes(StreamSet& streams, HANDLE main)
     }
     if (error != ERROR_SUCCESS)
         PostWarning(L"Log.SizeAndTimesNotCleared", error);
+    else if (main != INVALID_HANDLE_VALUE)
+        state.TracesCleared += 1;
 }
 
 void WiperThread::ClearFolderTimes(const std::wstring& path)
@@ -128,6 +131,8 @@ void WiperThread::ClearFolderTimes(const std::wstring& path)
         io.Close(folder);
     if (!done)
         PostWarning(L"Log.SizeAndTimesNotCleared", error ? error : DWORD(ERROR_GEN_FAILURE));
+    else
+        state.TracesCleared += 1;
 }
 
 std::wstring WiperThread::RandomName(size_t length)
@@ -188,8 +193,10 @@ WiperThread::RemoveResult WiperThread::HideAndRemove(const std::wstring& path, b
     // A cancel while the name was being hidden still keeps the item.
     const bool cancelled = CheckCancelled();
     if (!cancelled) {
-        if (folder ? io.RemoveDir(current) : io.Delete(current))
+        if (folder ? io.RemoveDir(current) : io.Delete(current)) {
+            state.NamesHidden += current != path;
             return RemoveResult::Removed;
+        }
         PostSystemError(failureKey, io.LastError());
     }
     if (current != path && !io.Rename(current, path)) {

@@ -196,11 +196,14 @@ void AddReport(std::vector<LanguageKey>& keys)
             L"ResultNotStarted", L"ReasonNotStarted", L"ReasonCancelledDuring", L"TotalItems", L"TotalDestroyed",
             L"TotalKept", L"TotalFailed", L"TotalNotStarted", L"TotalUnreadable", L"TotalWritten", L"TotalVerified",
             L"StepFilesDeleted", L"StepFoldersRemoved", L"StepDismounted", L"StepTempFilesPlaced",
-            L"StepClustersSkipped", L"StepTempFileLeft", L"Yes", L"NoSteps", L"Checksum", L"ChecksumNote",
+            L"StepClustersSkipped", L"StepTempFileLeft", L"StepNamesHidden", L"StepStreamsWiped",
+            L"StepTracesCleared", L"StepNamesNotHidden", L"StepHardLinksKept", L"StepCompressedFiles",
+            L"StepEncryptedFiles", L"Yes", L"NoSteps", L"Checksum", L"ChecksumNote",
             L"SaveDialogTitle", L"SaveDialogFilter"});
     keys.push_back({L"Report.Title", {L"JobKind"}});
     AddAll(keys, L"Report.",
-           {L"StatusCompleted", L"StatusCompletedWithErrors", L"StatusCancelled", L"StatusCancelledWithErrors"},
+           {L"StatusCompleted", L"StatusCompletedWithErrors", L"StatusCompletedWithWarnings", L"StatusCancelled",
+            L"StatusCancelledWithErrors", L"StatusCancelledWithWarnings"},
            {L"KeptCount", L"NotStartedCount"});
     keys.push_back({L"Report.PassCaption", {L"PassNumber"}});
     AddAll(keys, L"Report.", {L"PassByte", L"PassPattern"}, {L"Pattern"});

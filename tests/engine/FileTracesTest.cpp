@@ -101,6 +101,7 @@ TEST(FileTraces, EveryByteOfEachNamedStreamTakesEveryPassBeforeTheFileIsDeleted)
     EXPECT_EQ(job.io.removals[0].passesBefore, 9u);
     EXPECT_TRUE(job.volume.Names().empty());
     EXPECT_EQ(job.handler.finalState.FileDeletions, 1);
+    EXPECT_EQ(job.handler.finalState.StreamsWiped, 2);
     EXPECT_EQ(job.handler.finalState.TotalWrite.Current, written);
     EXPECT_EQ(job.handler.finalState.TotalWrite.Total, written);
     EXPECT_TRUE(job.handler.logs.empty());
@@ -133,6 +134,8 @@ TEST(FileTraces, NamesAreHiddenDownToOneCharacterAndSizeAndTimesClearedBeforeRem
         EXPECT_EQ(Keys(job.handler), c.keys);
         EXPECT_EQ(job.handler.finalState.WarningCount, int32_t(c.keys.size()));
         EXPECT_EQ(job.handler.finalState.FileDeletions + job.handler.finalState.DirDeletions, 2);
+        EXPECT_EQ(job.handler.finalState.NamesHidden, c.renames ? 2 : 0);
+        EXPECT_EQ(job.handler.finalState.TracesCleared, 2);
         EXPECT_FALSE(job.volume.Exists(file) || job.volume.Exists(folder) || !job.volume.Names().empty());
         // Lengths 17, 9, 5, 3, 2, 1 for the file, 3, 2, 1 for the folder, each within its folder.
         std::vector<std::pair<std::wstring, std::wstring>> renames = job.volume.Renames();
