@@ -28,6 +28,10 @@ varnox_packages=(
   # (without it they show the letters "0 1 r"). Installed without
   # recommendations, Wine does not bring them.
   "fonts-wine:/usr/share/wine/fonts/marlett.ttf"
+  # The residue check: an NTFS image made, mounted and examined
+  # (scripts/check-residue).
+  "ntfs-3g:/usr/sbin/mkntfs"
+  "sleuthkit:/usr/bin/fls"
 )
 
 # A value of the default brand's description (data/branding/Varnox.brand),

@@ -1,9 +1,18 @@
 #include "engine/VolumeControl.h"
 
-bool GetPartitionInfo(WipeIo& io, HANDLE volume, PARTITION_INFORMATION& partition)
+bool GetPartitionLength(WipeIo& io, HANDLE volume, int64_t& length)
 {
     DWORD returned = 0;
-    return io.Control(volume, IOCTL_DISK_GET_PARTITION_INFO, nullptr, 0, &partition, sizeof(partition), returned);
+    PARTITION_INFORMATION_EX extended{};
+    if (io.Control(volume, IOCTL_DISK_GET_PARTITION_INFO_EX, nullptr, 0, &extended, sizeof(extended), returned)) {
+        length = extended.PartitionLength.QuadPart;
+        return true;
+    }
+    PARTITION_INFORMATION partition{};
+    if (!io.Control(volume, IOCTL_DISK_GET_PARTITION_INFO, nullptr, 0, &partition, sizeof(partition), returned))
+        return false;
+    length = partition.PartitionLength.QuadPart;
+    return true;
 }
 
 bool GetDriveGeometry(WipeIo& io, HANDLE volume, DISK_GEOMETRY& geometry)

@@ -7,7 +7,10 @@
 #include <cstdint>
 #include "engine/WipeIo.h"
 
-bool GetPartitionInfo(WipeIo& io, HANDLE volume, PARTITION_INFORMATION& partition);
+// The length of the volume's partition in bytes. Asked with the request that
+// knows GPT disks (IOCTL_DISK_GET_PARTITION_INFO_EX); only where that is not
+// supported, with the older one, which answers for MBR disks alone.
+bool GetPartitionLength(WipeIo& io, HANDLE volume, int64_t& length);
 bool GetDriveGeometry(WipeIo& io, HANDLE volume, DISK_GEOMETRY& geometry);
 bool DismountVolume(WipeIo& io, HANDLE volume);
 

@@ -67,6 +67,55 @@ DWORD Win32WipeIo::Attributes(const std::wstring& path)
     return GetFileAttributesW(ExtendedPath(path).c_str());
 }
 
+bool Win32WipeIo::FileInformation(HANDLE file, BY_HANDLE_FILE_INFORMATION& information)
+{
+    return GetFileInformationByHandle(file, &information) != 0;
+}
+
+bool Win32WipeIo::Rename(const std::wstring& from, const std::wstring& to)
+{
+    return MoveFileExW(ExtendedPath(from).c_str(), ExtendedPath(to).c_str(), 0) != 0;
+}
+
+bool Win32WipeIo::SetTimes(HANDLE file, const FILETIME& creation, const FILETIME& access, const FILETIME& write)
+{
+    return SetFileTime(file, &creation, &access, &write) != 0;
+}
+
+bool Win32WipeIo::Streams(const std::wstring& path, std::vector<std::wstring>& names)
+{
+    names.clear();
+    WIN32_FIND_STREAM_DATA data{};
+    HANDLE find = FindFirstStreamW(ExtendedPath(path).c_str(), FindStreamInfoStandard, &data, 0);
+    if (find == INVALID_HANDLE_VALUE) {
+        // No stream at all (a folder without named streams, or Wine), or a
+        // file system that keeps none and so cannot list them (FAT, exFAT).
+        DWORD error = GetLastError();
+        if (error == ERROR_HANDLE_EOF)
+            return true;
+        wchar_t volume[MAX_PATH + 1] = {};
+        DWORD flags = 0;
+        bool withoutStreams = (error == ERROR_INVALID_PARAMETER || error == ERROR_INVALID_FUNCTION ||
+                               error == ERROR_NOT_SUPPORTED) &&
+                              GetVolumePathNameW(path.c_str(), volume, MAX_PATH) &&
+                              GetVolumeInformationW(volume, nullptr, 0, nullptr, nullptr, &flags, nullptr, 0) &&
+                              !(flags & FILE_NAMED_STREAMS);
+        SetLastError(error);
+        return withoutStreams;
+    }
+    const std::wstring type = L":$DATA";
+    do {
+        // ":name:$DATA"; the main stream is "::$DATA".
+        std::wstring name = data.cStreamName;
+        if (name.size() > type.size() + 1 && name.compare(name.size() - type.size(), type.size(), type) == 0)
+            names.push_back(name.substr(0, name.size() - type.size()));
+    } while (FindNextStreamW(find, &data));
+    DWORD error = GetLastError();
+    FindClose(find);
+    SetLastError(error);
+    return error == ERROR_HANDLE_EOF;
+}
+
 bool Win32WipeIo::DiskFreeSpace(const std::wstring& root, DWORD& sectorsPerCluster, DWORD& bytesPerSector,
                                 DWORD& freeClusters, DWORD& totalClusters)
 {

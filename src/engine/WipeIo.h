@@ -7,6 +7,7 @@
 #include <windows.h>
 #include <cstdint>
 #include <string>
+#include <vector>
 #include "platform/HandleHolder.h"
 
 class WipeIo : public HandleCloser {
@@ -30,6 +31,23 @@ public:
     virtual bool RemoveDir(const std::wstring& path) = 0;
     // GetFileAttributesW; INVALID_FILE_ATTRIBUTES on failure.
     virtual DWORD Attributes(const std::wstring& path) = 0;
+
+    // What a file is beyond its content: its identity and number of names,
+    // its name, its times and its named data streams.
+    // GetFileInformationByHandle.
+    virtual bool FileInformation(HANDLE file, BY_HANDLE_FILE_INFORMATION& information) = 0;
+    // MoveFileExW without flags, within one folder: fails with
+    // ERROR_ALREADY_EXISTS (or ERROR_FILE_EXISTS) when `to` is taken.
+    virtual bool Rename(const std::wstring& from, const std::wstring& to) = 0;
+    // SetFileTime with all three times.
+    virtual bool SetTimes(HANDLE file, const FILETIME& creation, const FILETIME& access, const FILETIME& write) = 0;
+    // The named data streams of a file or folder (FindFirstStreamW and
+    // FindNextStreamW), each as ":name", to be opened as `path` + name; the
+    // unnamed main stream is not among them. A volume whose file system keeps
+    // no named streams has none; ERROR_HANDLE_EOF at the first stream (so
+    // answers Wine, which does not implement the listing) reads as none,
+    // never as a failure.
+    virtual bool Streams(const std::wstring& path, std::vector<std::wstring>& names) = 0;
 
     // GetDiskFreeSpaceW of a root such as C:\.
     virtual bool DiskFreeSpace(const std::wstring& root, DWORD& sectorsPerCluster, DWORD& bytesPerSector,
@@ -64,6 +82,10 @@ public:
     bool Delete(const std::wstring& path) override;
     bool RemoveDir(const std::wstring& path) override;
     DWORD Attributes(const std::wstring& path) override;
+    bool FileInformation(HANDLE file, BY_HANDLE_FILE_INFORMATION& information) override;
+    bool Rename(const std::wstring& from, const std::wstring& to) override;
+    bool SetTimes(HANDLE file, const FILETIME& creation, const FILETIME& access, const FILETIME& write) override;
+    bool Streams(const std::wstring& path, std::vector<std::wstring>& names) override;
     bool DiskFreeSpace(const std::wstring& root, DWORD& sectorsPerCluster, DWORD& bytesPerSector,
                        DWORD& freeClusters, DWORD& totalClusters) override;
     bool DiskFreeSpaceEx(const std::wstring& root, uint64_t& callerFreeBytes, uint64_t& totalBytes,

@@ -42,6 +42,13 @@ WiperThread::WiperThread(int32_t methodId, uint8_t targetType, int32_t roundCoun
     state.RoundCount = roundCount;
     state.TargetCount = fileList.Count();
     state.PassCount = wiper ? wiper->PassCount() : 0;
+    // Names that hide a file's name need no secrecy, only variety; the pass
+    // contents' own generator is left alone, so they stay the same for every job.
+    LARGE_INTEGER counter{};
+    QueryPerformanceCounter(&counter);
+    nameRandom = static_cast<uint32_t>(counter.QuadPart ^ (counter.QuadPart >> 32)) ^ GetCurrentThreadId() ^ 0x9E3779B9u;
+    if (nameRandom == 0)
+        nameRandom = 1;
 
     WNDCLASSW windowClass{};
     windowClass.lpfnWndProc = WindowProc;
@@ -301,7 +308,7 @@ void WiperThread::PostLog(uint8_t category, const std::wstring& messageKey, cons
     auto record = std::make_unique<LogData>();
     record->Category = category;
     if (FileInfo* target = fileList.At(state.TargetIndex))
-        record->Path = target->Path;
+        record->Path = target->Path + recordPathSuffix;
     record->MessageKey = messageKey;
     record->Variables = variables;
     PostRecord(std::move(record));

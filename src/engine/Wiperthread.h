@@ -7,7 +7,9 @@
 #include <windows.h>
 #include <atomic>
 #include <cstdint>
+#include <compare>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <utility>
@@ -34,6 +36,7 @@ protected:
     ~WiperThreadEventHandler() = default;
 };
 
+constexpr uint8_t kLogCategoryInfo = 1;
 constexpr uint8_t kLogCategoryError = 2;
 
 // The Win32 calls that run a job and carry its reports: its hidden window, its
@@ -116,6 +119,69 @@ private:
     // Target operations.
     void WipeFile();
     void DeleteDirectory();
+
+    // A file with more than one name (hard links). Its content is overwritten
+    // only when every name is a target of the job, and then only once; while a
+    // name outside the selection still holds it, only the selected name goes.
+    struct FileIdentity {
+        DWORD volume = 0;
+        uint64_t index = 0;
+        auto operator<=>(const FileIdentity&) const = default;
+    };
+    enum class LinkDecision { Wipe, AlreadyWiped, KeepContent };
+    LinkDecision DecideLinks(const BY_HANDLE_FILE_INFORMATION& information);
+    // The identity of every file target whose name still exists.
+    void ReadTargetIdentities();
+    // The name of the file at `TargetIndex` is gone.
+    void NameRemoved();
+    // Removes the selected name of a file whose content other names keep.
+    void RemoveKeptName(FileInfo& info, DWORD links);
+
+    // What a file job leaves beyond a file's content: its named streams, its
+    // size and times, its name (Wiperthreadtraces.cpp).
+    struct OpenStream {
+        std::wstring name;  // ":name"
+        HANDLE handle = INVALID_HANDLE_VALUE;
+        int64_t units = 0;
+    };
+    // The named streams of one file or folder, open for wiping; closed with the set.
+    class StreamSet {
+    public:
+        explicit StreamSet(WipeIo& io) : io(io) {}
+        ~StreamSet();
+        StreamSet(const StreamSet&) = delete;
+        StreamSet& operator=(const StreamSet&) = delete;
+        std::vector<OpenStream> items;
+
+    private:
+        WipeIo& io;
+    };
+    // The named streams of `path`; a failure is logged, except, when
+    // `goneIsOpenError`, that of an item that is gone (its open says so).
+    bool ListStreams(const std::wstring& path, std::vector<std::wstring>& names, bool goneIsOpenError);
+    // Opens the streams `names` of `path` exclusively; one that cannot be
+    // opened is logged by name and none is kept open.
+    bool OpenStreams(const std::wstring& path, const std::vector<std::wstring>& names, StreamSet& streams);
+    // Every round over each stream, then over `main` of `mainUnits` units when
+    // it is open; the target's totals cover them all. False when a pass failed
+    // or the job was cancelled.
+    bool WipeContents(StreamSet& streams, HANDLE main, int64_t mainUnits);
+    // The wiped content cut to zero length, the file's times (when `main` is
+    // open) set to the fixed date; what fails is a warning, the delete goes ahead.
+    void ClearSizeAndTimes(StreamSet& streams, HANDLE main);
+    void ClearFolderTimes(const std::wstring& path);
+    // Renames the item within its folder to random names, of its name's
+    // length first, then shorter down to one character; returns the path it
+    // has now. A failure other than a taken name is a warning, once.
+    std::wstring HideName(const std::wstring& path);
+    // Hides the name and removes the item (a folder when `folder`). One that
+    // stays, failed or cancelled, gets its own name back, so the user finds it
+    // where the log says; `failureKey` names a failed removal.
+    enum class RemoveResult { Removed, Failed, Cancelled };
+    RemoveResult HideAndRemove(const std::wstring& path, bool folder, const wchar_t* failureKey);
+    std::wstring RandomName(size_t length);
+    // A record of what a target destroyed may still leave; counted in WarningCount.
+    void PostWarning(const std::wstring& messageKey, DWORD error = ERROR_SUCCESS);
     void WipeVolume();
     void WipeFreeSpace();
 
@@ -191,6 +257,13 @@ protected:
     // Records of the current target by key and error code: a repeat is only counted.
     std::set<std::pair<std::wstring, DWORD>> targetErrors;
     int32_t repeatedErrors = 0;
+    // File identities of the targets, read at the first file with more than
+    // one name (empty until then); the contents already overwritten.
+    std::vector<std::optional<FileIdentity>> targetIdentities;
+    std::set<FileIdentity> wipedContents;
+    // Appended to the target's path in records: the stream they are about.
+    std::wstring recordPathSuffix;
+    uint32_t nameRandom = 0;  // state of the generator of hiding names
     // Temporary files of a free-space target that could not be removed when made.
     std::vector<std::wstring> leftTempFiles;
     std::atomic<bool> cancelRequested{false};

@@ -20,11 +20,11 @@ void WiperThread::WipeVolume()
     bool complete = true;
     {
         HandleHolder holder(targetHandle, io);
-        PARTITION_INFORMATION partition{};
+        int64_t length = 0;
         DISK_GEOMETRY geometry{};
-        bool known = GetPartitionInfo(io, targetHandle, partition) && GetDriveGeometry(io, targetHandle, geometry) &&
+        bool known = GetPartitionLength(io, targetHandle, length) && GetDriveGeometry(io, targetHandle, geometry) &&
                      geometry.BytesPerSector != 0 && geometry.BytesPerSector <= 65536 &&
-                     partition.PartitionLength.QuadPart >= static_cast<int64_t>(geometry.BytesPerSector);
+                     length >= static_cast<int64_t>(geometry.BytesPerSector);
         // Without a size there is nothing that could be wiped whole: reported as a drive not ready.
         if (!known) {
             PostSystemError(L"Log.DriveOpenError", ERROR_NOT_READY);
@@ -34,7 +34,7 @@ void WiperThread::WipeVolume()
         }
         // Sector 0 is the first sector of the volume; the partition's offset on the disk is not used.
         unitSize = static_cast<int32_t>(geometry.BytesPerSector);
-        int64_t units = partition.PartitionLength.QuadPart / unitSize;
+        int64_t units = length / unitSize;
         if (!DismountVolume(io, targetHandle)) {
             PostSystemError(L"Log.DriveUnmountError", io.LastError());
             state.FailedCount += 1;

@@ -40,4 +40,9 @@ struct WipeStateData {
     int32_t PartialCount = 0;       // opened but not completely wiped, or wiped but not deleted
     int32_t FailedCount = 0;        // could not be opened or analysed, or directories not removed
     uint8_t VerifyPass = 0;
+    int32_t WarningCount = 0;       // records of what a destroyed target may still leave on the volume
+    // Steps of a file job beyond the passes, for its report.
+    int32_t NamesHidden = 0;        // items removed under a random name, not their own
+    int32_t StreamsWiped = 0;       // named data streams overwritten by every pass of every round
+    int32_t TracesCleared = 0;      // items whose size was cut to zero and times set to the fixed date
 };

@@ -102,6 +102,8 @@ JobReport MakeJobReport(const JobJournal& journal, const FileList& targets, Repo
     // As the windows judge it: what a cancel alone leaves unfinished is no error.
     report.withErrors = report.totals.failed > 0 || errorRecords > 0 || report.totals.unreadable > 0 ||
                         (!report.cancelled && (report.totals.kept > 0 || report.totals.notStarted > 0));
+    // As the windows judge it too: errors say more than warnings.
+    report.withWarnings = !report.withErrors && final.WarningCount > 0;
     report.steps = JobSteps(journal, report.rows);
     return report;
 }

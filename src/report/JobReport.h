@@ -45,6 +45,7 @@ struct JobReport {
     std::vector<PassContent> passes;
     bool cancelled = false;
     bool withErrors = false;
+    bool withWarnings = false;  // no errors, but traces of what was destroyed may be left
     FILETIME start{}, end{};  // UTC
     bool hasVolume = false;
     VolumeFacts volume;

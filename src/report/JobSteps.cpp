@@ -11,7 +11,7 @@ namespace {
 
 // Records that make a step line: the record's key, the line's caption, and
 // the variable that gives its number (summed over the job's records) or its
-// text (one line per record).
+// text (one line per record); with neither, the number of such records.
 struct RecordStep {
     const wchar_t* recordKey;
     const wchar_t* captionKey;
@@ -22,6 +22,10 @@ struct RecordStep {
 const RecordStep kRecordSteps[] = {
     {L"Log.FreeSpaceClustersSkipped", L"Report.StepClustersSkipped", L"ClusterCount", nullptr},
     {L"Log.TempFileDeleteError", L"Report.StepTempFileLeft", nullptr, L"FileName"},
+    {L"Log.NameNotHidden", L"Report.StepNamesNotHidden", nullptr, nullptr},
+    {L"Log.HardLinkKept", L"Report.StepHardLinksKept", nullptr, nullptr},
+    {L"Log.CompressedFileWarning", L"Report.StepCompressedFiles", nullptr, nullptr},
+    {L"Log.EncryptedFileWarning", L"Report.StepEncryptedFiles", nullptr, nullptr},
 };
 
 bool Started(uint8_t outcome) { return outcome == OutcomeDestroyed || outcome == OutcomeKept; }
@@ -30,9 +34,10 @@ bool Started(uint8_t outcome) { return outcome == OutcomeDestroyed || outcome ==
 
 bool StepUsesRecord(const std::wstring& key)
 {
+    // A step that only counts its records needs none of their variables.
     for (const RecordStep& step : kRecordSteps)
         if (key == step.recordKey)
-            return true;
+            return step.countVariable || step.detailVariable;
     return false;
 }
 
@@ -51,6 +56,12 @@ std::vector<ReportStep> JobSteps(const JobJournal& journal, const std::vector<Re
             steps.push_back({L"Report.StepFilesDeleted", final.FileDeletions, {}});
         if (folders)
             steps.push_back({L"Report.StepFoldersRemoved", final.DirDeletions, {}});
+        // What the file system's own records could still tell, taken away.
+        for (auto [captionKey, count] : {std::pair{L"Report.StepNamesHidden", final.NamesHidden},
+                                         std::pair{L"Report.StepStreamsWiped", final.StreamsWiped},
+                                         std::pair{L"Report.StepTracesCleared", final.TracesCleared}})
+            if (count > 0)
+                steps.push_back({captionKey, count, {}});
         break;
     case TargetVolume:
         // The engine writes a volume only after the file system let go of it.
@@ -72,11 +83,13 @@ std::vector<ReportStep> JobSteps(const JobJournal& journal, const std::vector<Re
             if (source.detailVariable) {
                 auto found = record.variables.find(source.detailVariable);
                 steps.push_back({source.captionKey, -1, found != record.variables.end() ? found->second : record.text});
+            } else if (!source.countVariable) {
+                counted.count += 1;
             } else if (auto found = record.variables.find(source.countVariable); found != record.variables.end()) {
                 counted.count += std::wcstoll(found->second.c_str(), nullptr, 10);
             }
         }
-        if (any && source.countVariable)
+        if (any && !source.detailVariable)
             steps.push_back(counted);
     }
     return steps;

@@ -184,9 +184,9 @@ public:
     {
         TextVariables counts{{L"KeptCount", std::to_wstring(report.totals.kept)},
                              {L"NotStartedCount", std::to_wstring(report.totals.notStarted)}};
-        if (report.cancelled)
-            return T(report.withErrors ? L"Report.StatusCancelledWithErrors" : L"Report.StatusCancelled", counts);
-        return T(report.withErrors ? L"Report.StatusCompletedWithErrors" : L"Report.StatusCompleted", counts);
+        const wchar_t* ending = report.withErrors ? L"WithErrors" : report.withWarnings ? L"WithWarnings" : L"";
+        return T(std::wstring(report.cancelled ? L"Report.StatusCancelled" : L"Report.StatusCompleted") + ending,
+                 counts);
     }
     std::wstring ResultText(uint8_t outcome) const
     {

@@ -16,7 +16,7 @@ Names StateVariables()
 {
     Names names = {L"State",      L"TargetType", L"TargetIndex", L"TargetCount",   L"WipeMethod",   L"RoundIndex",
                    L"RoundCount", L"PassIndex",  L"PassCount",   L"FileDeletions", L"DirDeletions", L"PartialCount",
-                   L"FailedCount"};
+                   L"FailedCount", L"WarningCount"};
     for (const wchar_t* pair : {L"TargetWrite", L"TargetRead", L"TotalWrite", L"TotalRead"})
         for (const wchar_t* part : {L"Current", L"CurrentK", L"Total", L"TotalK"})
             names.push_back(std::wstring(pair) + part);
@@ -73,7 +73,10 @@ void AddWipeWindows(std::vector<LanguageKey>& keys)
         AddAll(keys, prefix, {L"Building", L"BuildingNoTargets", L"Ready", L"ReadyWithErrors", L"CompletedNoTargets"},
                building);
         AddAll(keys, prefix, {L"Deleting", L"Wiping", L"Suspended"}, running);
-        AddAll(keys, prefix, {L"CompletedWithErrors", L"Completed", L"CancelledWithErrors", L"Cancelled"}, ended);
+        AddAll(keys, prefix,
+               {L"CompletedWithErrors", L"Completed", L"CancelledWithErrors", L"Cancelled", L"CompletedWithWarnings",
+                L"CancelledWithWarnings"},
+               ended);
     }
     // Drive and free-space windows.
     const Names volume = {L"WipeMethod", L"RootPath"};
@@ -144,6 +147,7 @@ void AddCommandLine(std::vector<LanguageKey>& keys)
     keys.push_back({L"CommandLine.Percent", Join(StateVariables(), {L"Percent"})});
     keys.push_back({L"CommandLine.Error", {L"Message"}});
     keys.push_back({L"CommandLine.ErrorAbout", {L"Target", L"Message"}});
+    keys.push_back({L"CommandLine.WarningAbout", {L"Target", L"Message"}});
     AddAll(keys, L"CommandLine.", {L"ResultDestroyed", L"ResultNotAllDestroyed", L"ResultCancelled"}, {L"ExitCode"});
     keys.push_back({L"CommandLine.LogSaveFailed", Join(kSystemError, {L"LogFile"})});
     keys.push_back({L"CommandLine.ReportFailed", Join(kSystemError, {L"ReportFile"})});
@@ -169,6 +173,13 @@ void AddLog(std::vector<LanguageKey>& keys)
     keys.push_back({L"Log.TempFileDeleteError", Join(kSystemError, {L"FileName"})});
     AddAll(keys, L"Log.", {L"RepeatedErrorsFolded", L"RecordsFolded"}, {L"RecordCount"});
     keys.push_back({L"Log.ReportWriteError", Join(kSystemError, {L"ReportFile"})});
+    // What a file job leaves of a file beyond its content.
+    keys.push_back({L"Log.HardLinkKept", {L"LinkCount"}});
+    AddAll(keys, L"Log.", {L"NameDeleteError", L"StreamListError", L"NameNotHidden", L"SizeAndTimesNotCleared"},
+           kSystemError);
+    keys.push_back({L"Log.StreamOpenError", Join(kSystemError, {L"StreamName"})});
+    keys.push_back({L"Log.HiddenNameLeft", Join(kSystemError, {L"FileName"})});
+    AddAll(keys, L"Log.", {L"CompressedFileWarning", L"EncryptedFileWarning"});
 }
 
 // The report of a job (report/): its captions, and what the wipe windows show of it.
@@ -185,11 +196,14 @@ void AddReport(std::vector<LanguageKey>& keys)
             L"ResultNotStarted", L"ReasonNotStarted", L"ReasonCancelledDuring", L"TotalItems", L"TotalDestroyed",
             L"TotalKept", L"TotalFailed", L"TotalNotStarted", L"TotalUnreadable", L"TotalWritten", L"TotalVerified",
             L"StepFilesDeleted", L"StepFoldersRemoved", L"StepDismounted", L"StepTempFilesPlaced",
-            L"StepClustersSkipped", L"StepTempFileLeft", L"Yes", L"NoSteps", L"Checksum", L"ChecksumNote",
+            L"StepClustersSkipped", L"StepTempFileLeft", L"StepNamesHidden", L"StepStreamsWiped",
+            L"StepTracesCleared", L"StepNamesNotHidden", L"StepHardLinksKept", L"StepCompressedFiles",
+            L"StepEncryptedFiles", L"Yes", L"NoSteps", L"Checksum", L"ChecksumNote",
             L"SaveDialogTitle", L"SaveDialogFilter"});
     keys.push_back({L"Report.Title", {L"JobKind"}});
     AddAll(keys, L"Report.",
-           {L"StatusCompleted", L"StatusCompletedWithErrors", L"StatusCancelled", L"StatusCancelledWithErrors"},
+           {L"StatusCompleted", L"StatusCompletedWithErrors", L"StatusCompletedWithWarnings", L"StatusCancelled",
+            L"StatusCancelledWithErrors", L"StatusCancelledWithWarnings"},
            {L"KeptCount", L"NotStartedCount"});
     keys.push_back({L"Report.PassCaption", {L"PassNumber"}});
     AddAll(keys, L"Report.", {L"PassByte", L"PassPattern"}, {L"Pattern"});

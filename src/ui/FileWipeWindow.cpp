@@ -19,6 +19,10 @@ const wchar_t* OlderWord(const std::wstring& word)
         return L"CompletedWithErrors";
     if (word == L"Cancelled")
         return L"Completed";
+    if (word == L"CompletedWithWarnings")
+        return L"Completed";
+    if (word == L"CancelledWithWarnings")
+        return L"Cancelled";
     return L"";
 }
 
@@ -149,12 +153,12 @@ std::wstring TFormFileWipe::StateKey(const std::wstring& part) const
         break;
     case WipeWindowState::Finished: {
         bool errors = JobHadErrors() || ScanFailures() > 0;
+        // Warnings: destroyed, but what the file system may keep elsewhere is in the log.
+        const wchar_t* ending = errors ? L"WithErrors" : stateData.WarningCount > 0 ? L"WithWarnings" : L"";
         if (empty)
             word = L"CompletedNoTargets";
-        else if (stateData.State == StateCancelled)
-            word = errors ? L"CancelledWithErrors" : L"Cancelled";
         else
-            word = errors ? L"CompletedWithErrors" : L"Completed";
+            word = (stateData.State == StateCancelled ? L"Cancelled" : L"Completed") + std::wstring(ending);
         break;
     }
     }
@@ -168,12 +172,13 @@ void TFormFileWipe::UpdateHeader()
     const int64_t overallCurrent = stateData.TotalWrite.Current + stateData.TotalRead.Current;
     const int64_t overallTotal = stateData.TotalWrite.Total + stateData.TotalRead.Total;
     if (state == WipeWindowState::Running || state == WipeWindowState::Suspended) {
-        fileBar = Percent(stateData.TargetWrite.Current + stateData.TargetRead.Current,
-                          stateData.TargetWrite.Total + stateData.TargetRead.Total);
-        overallBar = Percent(overallCurrent, overallTotal);
+        fileBar = BarPercent(stateData.TargetWrite.Current + stateData.TargetRead.Current,
+                             stateData.TargetWrite.Total + stateData.TargetRead.Total, false);
+        overallBar = BarPercent(overallCurrent, overallTotal, false);
     } else if (state == WipeWindowState::Finished && list && list->Count() > 0) {
-        // A cancelled job shows how far it got.
-        overallBar = stateData.State == StateCancelled ? Percent(overallCurrent, overallTotal) : 100;
+        // Full when every target was destroyed; otherwise what was written
+        // (a cancelled job shows how far it got, one that wrote nothing is empty).
+        overallBar = BarPercent(overallCurrent, overallTotal, JobComplete());
     }
     PBFileProgress.SetPosition(fileBar);
     PBOverallProgress.SetPosition(overallBar);

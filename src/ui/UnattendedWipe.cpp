@@ -269,10 +269,13 @@ void UnattendedWipe::OnLog(uint8_t category, const std::wstring& path, const std
                            const TextVariables& variables)
 {
     journal.Record(log, static_cast<LogCategory>(category), path, messageKey, variables);
-    if (static_cast<LogCategory>(category) != LogCategory::Error)
-        return;
-    ++outcome.errorRecords;
     std::wstring message = language.GetText(messageKey, variables);
+    // The job's other records are warnings: destroyed, but traces may be left.
+    if (static_cast<LogCategory>(category) != LogCategory::Error) {
+        Line(L"CommandLine.WarningAbout", {{L"Target", path}, {L"Message", message}});
+        return;
+    }
+    ++outcome.errorRecords;
     if (path.empty())
         Line(L"CommandLine.Error", {{L"Message", message}});
     else
@@ -315,8 +318,8 @@ void UnattendedWipe::Summarise()
         bool errors = outcome.errorRecords > 0 || last.FailedCount > 0 || outcome.scanFailures > 0 ||
                       (!outcome.cancelled && (last.PartialCount > 0 || !AllDestroyed()));
         std::wstring word = outcome.cancelled ? L"Cancelled" : L"Completed";
-        Line(std::wstring(freeSpace ? L"FreeSpaceWipeWindow" : L"FileWipeWindow") + L".Header" + word +
-                 (errors ? L"WithErrors" : L""),
+        const wchar_t* ending = errors ? L"WithErrors" : last.WarningCount > 0 && !freeSpace ? L"WithWarnings" : L"";
+        Line(std::wstring(freeSpace ? L"FreeSpaceWipeWindow" : L"FileWipeWindow") + L".Header" + word + ending,
              variables);
     } else if (!outcome.cancelled) {
         Line(L"FileWipeWindow.HeaderCompletedNoTargets");

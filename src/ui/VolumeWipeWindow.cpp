@@ -80,10 +80,12 @@ int TFormVolumeWipe::BarPosition() const
     switch (state) {
     case WipeWindowState::Running:
     case WipeWindowState::Suspended:
-        return Percent(current, total);
-    case WipeWindowState::Finished:
-        // A cancelled job shows how far it got, not a full bar.
-        return stateData.State == StateCancelled ? Percent(current, total) : 100;
+        return BarPercent(current, total, false);
+    case WipeWindowState::Finished: {
+        // Full only for a volume the engine reported wiped; otherwise what was written.
+        const FileInfo* target = targetList ? targetList->At(0) : nullptr;
+        return BarPercent(current, total, JobComplete() && target && target->Success);
+    }
     default:
         return 0;
     }

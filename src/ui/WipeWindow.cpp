@@ -1,5 +1,7 @@
 #include "ui/WipeWindow.h"
 
+#include <algorithm>
+
 #include "log/Log.h"
 #include "platform/SystemError.h"
 #include "report/ReportFiles.h"
@@ -68,6 +70,7 @@ void AddStateVariables(TextVariables& variables, const WipeStateData& state)
     variables[L"DirDeletions"] = std::to_wstring(state.DirDeletions);
     variables[L"PartialCount"] = std::to_wstring(state.PartialCount);
     variables[L"FailedCount"] = std::to_wstring(state.FailedCount);
+    variables[L"WarningCount"] = std::to_wstring(state.WarningCount);
 }
 
 int Percent(int64_t current, int64_t total)
@@ -76,6 +79,15 @@ int Percent(int64_t current, int64_t total)
         return 100;
     // In 128 bits: byte counts of very large volumes times 100 leave 64 bits.
     return static_cast<int>(static_cast<__int128>(current) * 100 / total);
+}
+
+int BarPercent(int64_t current, int64_t total, bool complete)
+{
+    if (complete)
+        return 100;
+    if (total <= 0)
+        return 0;
+    return std::clamp(Percent(current, total), 0, 100);
 }
 
 TFormWipe::TFormWipe(WipeIo& io, JobSystem& jobSystem) : io(io), jobSystem(jobSystem)
@@ -398,6 +410,11 @@ bool TFormWipe::JobHadErrors() const
         return true;
     // A cancel leaves the target it interrupted partly wiped, and says so.
     return stateData.State != StateCancelled && stateData.PartialCount > 0;
+}
+
+bool TFormWipe::JobComplete() const
+{
+    return state == WipeWindowState::Finished && stateData.State == StateCompleted && !JobHadErrors();
 }
 
 void TFormWipe::DiscardJob()

@@ -52,6 +52,10 @@ private:
 void AddStateVariables(TextVariables& variables, const WipeStateData& state);
 // current * 100 / total, truncated; 100 when total is 0.
 int Percent(int64_t current, int64_t total);
+// What a progress bar shows: the share of `total` actually done. A job that
+// did everything it was asked (`complete`) is full, also when its methods
+// skip part of each pass; nothing to do and not complete is empty.
+int BarPercent(int64_t current, int64_t total, bool complete);
 
 class TFormWipe : public tk::Form {
 public:
@@ -133,6 +137,8 @@ protected:
     // Whether the job went wrong anywhere: a target failed, or it logged an
     // error. What a cancel alone leaves unfinished is no error.
     bool JobHadErrors() const;
+    // Whether the ended job did all it was asked: not cancelled, no error.
+    bool JobComplete() const;
     // True while the job is destroyed without reporting (the window is going).
     bool Discarding() const { return discarding; }
     // A log record of the job: to the log, and kept for its report.

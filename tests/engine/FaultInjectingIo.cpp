@@ -180,6 +180,31 @@ DWORD FaultInjectingIo::Attributes(const std::wstring& path)
     return inner.Attributes(path);
 }
 
+bool FaultInjectingIo::FileInformation(HANDLE file, BY_HANDLE_FILE_INFORMATION& information)
+{
+    const Rule* rule;
+    return !Injected(IoCall::FileInformation, rule) && inner.FileInformation(file, information);
+}
+
+bool FaultInjectingIo::Rename(const std::wstring& from, const std::wstring& to)
+{
+    const Rule* rule;
+    return !Injected(IoCall::Rename, rule) && inner.Rename(from, to);
+}
+
+bool FaultInjectingIo::SetTimes(HANDLE file, const FILETIME& creation, const FILETIME& access, const FILETIME& write)
+{
+    const Rule* rule;
+    return !Injected(IoCall::SetTimes, rule) && inner.SetTimes(file, creation, access, write);
+}
+
+bool FaultInjectingIo::Streams(const std::wstring& path, std::vector<std::wstring>& names)
+{
+    const Rule* rule;
+    names.clear();
+    return !Injected(IoCall::Streams, rule) && inner.Streams(path, names);
+}
+
 bool FaultInjectingIo::DiskFreeSpace(const std::wstring& root, DWORD& sectorsPerCluster, DWORD& bytesPerSector,
                                      DWORD& freeClusters, DWORD& totalClusters)
 {

@@ -13,6 +13,7 @@ class WiperThread;
 
 enum class IoCall {
     Open, Seek, Read, Write, Flush, Size, SetEnd, Close, Delete, RemoveDir, Attributes,
+    FileInformation, Rename, SetTimes, Streams,
     DiskFreeSpace, DiskFreeSpaceEx, TempFileName, Control, Count
 };
 
@@ -70,6 +71,10 @@ public:
     bool Delete(const std::wstring& path) override;
     bool RemoveDir(const std::wstring& path) override;
     DWORD Attributes(const std::wstring& path) override;
+    bool FileInformation(HANDLE file, BY_HANDLE_FILE_INFORMATION& information) override;
+    bool Rename(const std::wstring& from, const std::wstring& to) override;
+    bool SetTimes(HANDLE file, const FILETIME& creation, const FILETIME& access, const FILETIME& write) override;
+    bool Streams(const std::wstring& path, std::vector<std::wstring>& names) override;
     bool DiskFreeSpace(const std::wstring& root, DWORD& sectorsPerCluster, DWORD& bytesPerSector,
                        DWORD& freeClusters, DWORD& totalClusters) override;
     bool DiskFreeSpaceEx(const std::wstring& root, uint64_t& callerFreeBytes, uint64_t& totalBytes,

@@ -9,6 +9,7 @@
 // thread while the next transfer waits behind them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <set>
@@ -83,8 +84,28 @@ public:
     }
     bool Delete(const std::wstring& path) override
     {
-        deleteAttempts.push_back({path, passes[path].size()});
+        // How far the passes of the item and of each of its streams had got.
+        const std::wstring item = Original(path);
+        size_t done = passes[item].size();
+        for (const auto& [name, counts] : passes)
+            if (name.rfind(item + L":", 0) == 0)
+                done = std::min(done, counts.size());
+        deleteAttempts.push_back({item, done});
         return FaultInjectingIo::Delete(path);
+    }
+    bool Rename(const std::wstring& from, const std::wstring& to) override
+    {
+        touched.insert(from);
+        bool done = FaultInjectingIo::Rename(from, to);
+        if (done)
+            originals[to] = Original(from);
+        return done;
+    }
+    // The path a renamed item had when the job found it.
+    std::wstring Original(const std::wstring& path) const
+    {
+        auto found = originals.find(path);
+        return found == originals.end() ? path : found->second;
     }
     bool RemoveDir(const std::wstring& path) override
     {
@@ -110,6 +131,7 @@ public:
     std::map<std::wstring, std::vector<int64_t>> passes;
     std::set<std::wstring> touched, tempNames;
     std::set<DWORD> writingThreads;
+    std::map<std::wstring, std::wstring> originals;
     std::vector<std::pair<std::wstring, size_t>> deleteAttempts;
 };
 
@@ -174,20 +196,26 @@ struct FileJobWorld {
         std::wstring directory, name;
         std::string content;
         bool folder;
+        std::vector<std::pair<std::wstring, std::string>> streams;
         std::wstring Path() const { return directory == kRoot ? kRoot + name : directory + L"\\" + name; }
     };
-    const std::vector<Item> items = {{kRoot, L"a", std::string(kTransfer + 600 * 512 + 100, 'a'), false},
-                                     {kRoot + L"d", L"b", "b", false},
-                                     {kRoot, L"c", "", false},
-                                     {kRoot, L"d", "", true}};
+    const std::vector<Item> items = {
+        {kRoot, L"alpha", std::string(kTransfer + 600 * 512 + 100, 'a'), false,
+         {{L"s1", std::string(700, '1')}, {L"s2", ""}}},
+        {kRoot + L"d", L"b", "b", false, {}},
+        {kRoot, L"c", "", false, {}},
+        {kRoot, L"d", "", true, {{L"ds", std::string(300, 'd')}}}};
     const std::wstring other = kRoot + L"other";
 
     FileJobWorld()
     {
         volume.AddDirectory(kRoot + L"d");
-        for (const Item& item : items)
+        for (const Item& item : items) {
             if (!item.folder)
                 volume.AddFile(item.Path(), item.content);
+            for (const auto& [stream, content] : item.streams)
+                volume.AddStream(item.Path(), stream, content);
+        }
         volume.AddFile(other, "not selected");
         for (const Item& item : items) {
             WIN32_FIND_DATAW entry{};
@@ -206,9 +234,24 @@ std::string CheckFileJob(FileJobWorld& world, WatchingIo& io, const RecordingHan
 {
     Problems problems;
     const int32_t count = world.list.Count();
-    CheckEveryJob(problems, io, world.volume, handler, size_t(2 * count + 1));
+    CheckEveryJob(problems, io, world.volume, handler, size_t(4 * count + 1));
     const WipeStateData& state = handler.finalState;
     const size_t passes = size_t(family.passes * family.rounds);
+    // An item left under a hidden name is named in the log, so the user finds it.
+    // A stream that could not be opened is named, with the system's reason, and kept.
+    std::map<std::wstring, std::wstring> leftAs;
+    for (const LogRecord& record : handler.logs) {
+        if (record.key == L"Log.HiddenNameLeft")
+            leftAs[record.path] = record.variables.at(L"FileName");
+        if (record.key == L"Log.StreamOpenError")
+            problems.Check(record.variables.count(L"SystemErrorCode") &&
+                               world.volume.Exists(record.path + L":" + record.variables.at(L"StreamName")),
+                           "a stream that could not be opened is named and kept");
+    }
+    for (const std::wstring& name : world.volume.Names())
+        problems.Check(name.find(L':', 2) != name.npos || name == world.other || io.Original(name) == name ||
+                           leftAs.count(io.Original(name)) != 0,
+                       "no item left under a name the log does not give");
     int failures = 0, kept = 0, failedOutcomes = 0;
     std::vector<int32_t> destroyed;
     for (int32_t i = 0; i < count; ++i) {
@@ -217,21 +260,30 @@ std::string CheckFileJob(FileJobWorld& world, WatchingIo& io, const RecordingHan
         for (const FileJobWorld::Item& candidate : world.items)
             if (candidate.Path() == target.Path)
                 item = &candidate;
-        const bool gone = !world.volume.Exists(target.Path);
+        const bool gone = !world.volume.Exists(target.Path) &&
+                          !(leftAs.count(target.Path) && world.volume.Exists(leftAs[target.Path]));
         const bool started = io.touched.count(target.Path) != 0;
         const std::string name(target.Path.begin(), target.Path.end());
         problems.Check(gone == (target.Success == 1), name + ": Success set exactly when it is gone");
         problems.Check(target.Success == (target.Outcome == OutcomeDestroyed), name + ": destroyed exactly when Success");
         kept += target.Outcome == OutcomeKept;
         failedOutcomes += target.Outcome == OutcomeFailed;
-        if (target.IsFile && target.Success) {
-            // Every pass of every round moved the whole file, in whole sectors.
-            const int64_t bytes = (static_cast<int64_t>(item->content.size()) + 511) / 512 * 512;
-            auto found = io.passes.find(target.Path);
-            bool everyPass = found != io.passes.end() && found->second.size() == passes;
-            for (size_t p = 0; everyPass && p < passes; ++p)
-                everyPass = found->second[p] == bytes;
-            problems.Check(everyPass, name + ": destroyed only after every pass of every round");
+        if (target.Success) {
+            // Every pass of every round moved the whole file and each of its
+            // streams, in whole sectors.
+            std::vector<std::pair<std::wstring, std::string>> contents = item->streams;
+            for (auto& [stream, content] : contents)
+                stream = target.Path + L":" + stream;
+            if (target.IsFile)
+                contents.push_back({target.Path, item->content});
+            for (const auto& [path, content] : contents) {
+                const int64_t bytes = (static_cast<int64_t>(content.size()) + 511) / 512 * 512;
+                auto found = io.passes.find(path);
+                bool everyPass = found != io.passes.end() && found->second.size() == passes;
+                for (size_t p = 0; everyPass && p < passes; ++p)
+                    everyPass = found->second[p] == bytes;
+                problems.Check(everyPass, name + ": destroyed only after every pass of every round of every stream");
+            }
         }
         if (!started) {
             problems.Check(target.Success == 0, name + ": a target never started is not reported destroyed");
@@ -249,7 +301,11 @@ std::string CheckFileJob(FileJobWorld& world, WatchingIo& io, const RecordingHan
     problems.Check(handler.deleted == destroyed, "OnTargetDeleted for exactly the targets destroyed");
     problems.Check(state.FileDeletions + state.DirDeletions == int32_t(destroyed.size()), "deletion counts");
     for (const auto& [path, done] : io.deleteAttempts)
-        problems.Check(done == passes, "a file is deleted only after all its passes");
+        problems.Check(done == passes, "a file is deleted only after all passes of it and its streams");
+    problems.Check(handler.finalState.WarningCount ==
+                       std::count_if(handler.logs.begin(), handler.logs.end(),
+                                     [](const LogRecord& record) { return record.category != kLogCategoryError; }),
+                   "every warning counted");
     problems.Check(world.volume.ContentOf(world.other) == "not selected", "a file not selected is unchanged");
     problems.Check(io.tempNames.empty(), "a file job makes no temporary file");
     return problems.Text();

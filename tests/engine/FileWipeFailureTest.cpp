@@ -155,8 +155,9 @@ TEST(FileWipeFailure, DeleteFailureLeavesTheWipedFileInPlace)
     ASSERT_EQ(Keys(outcome.handler), std::vector<std::wstring>{L"Log.FileDeleteError"});
     ExpectSystemError(outcome.handler.logs[0], ERROR_ACCESS_DENIED);
     EXPECT_EQ(outcome.handler.logs[0].variables.count(L"ErrorOffset"), 0u);
+    // Wiped and cut to nothing before the delete was tried, under its own name again.
     EXPECT_TRUE(outcome.existsAfter);
-    EXPECT_EQ(outcome.contentAfter, std::string(((1000 + SectorSize() - 1) / SectorSize()) * SectorSize(), '\0'));
+    EXPECT_EQ(outcome.contentAfter, "");
     EXPECT_EQ(outcome.handler.finalState.PartialCount, 1);
     EXPECT_TRUE(outcome.handler.deleted.empty());
 }
@@ -237,17 +238,21 @@ void SweepFaults(IoCall call, DWORD error, int method)
         }
         EXPECT_EQ(state.PartialCount + state.FailedCount, failures);
         EXPECT_EQ(int(handler.deleted.size()), state.FileDeletions + state.DirDeletions);
-        EXPECT_EQ(int(handler.logs.size()), failures);
+        // A fault in clearing a destroyed file's traces is a warning, not a failure.
+        int errors = 0;
         for (const LogRecord& record : handler.logs) {
+            errors += record.category == kLogCategoryError;
             if (record.key != L"Log.VerificationError") {
                 EXPECT_EQ(record.variables.at(L"SystemErrorCode"), std::to_wstring(error));
             }
         }
+        EXPECT_EQ(errors, failures);
+        EXPECT_EQ(int(handler.logs.size()) - errors, state.WarningCount);
         if (io.Calls(call) < nth) {
-            EXPECT_EQ(failures, 0);
+            EXPECT_EQ(failures + state.WarningCount, 0);
             break;
         }
-        EXPECT_EQ(failures, 1);
+        EXPECT_EQ(failures + state.WarningCount, 1);
     }
 }
 
@@ -260,6 +265,9 @@ TEST(FileWipeFailure, FaultSweepKeepsCountsFlagsAndFilesInStep)
     SweepFaults(IoCall::Open, ERROR_ACCESS_DENIED, 4);
     SweepFaults(IoCall::Delete, ERROR_ACCESS_DENIED, 2);
     SweepFaults(IoCall::RemoveDir, ERROR_ACCESS_DENIED, 2);
+    SweepFaults(IoCall::Rename, ERROR_ACCESS_DENIED, 2);
+    SweepFaults(IoCall::SetTimes, ERROR_ACCESS_DENIED, 2);
+    SweepFaults(IoCall::SetEnd, ERROR_ACCESS_DENIED, 2);
 }
 
 // Stands in for a file system with symbolic links (Wine has none): opening

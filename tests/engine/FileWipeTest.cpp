@@ -2,6 +2,8 @@
 // and the deletion order.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "FaultInjectingIo.h"
 #include "JobHarness.h"
 #include "PassModel.h"
@@ -213,14 +215,18 @@ TEST(FileWipe, AFileThatGrewSinceItWasListedIsWipedWholeAndCountedWhole)
     auto list = ListOf({path, other});
     dir.WriteFile(L"grows", std::string(5000, 'G'));
     FaultInjectingIo io;
-    io.Fail(IoCall::Delete, 1, ERROR_ACCESS_DENIED);  // keep it to look at
+    std::vector<int64_t> sizes;  // of the file after each of its passes
+    io.afterFlush = [&](HANDLE file) {
+        int64_t size = 0;
+        io.Inner().Size(file, size);
+        sizes.push_back(size);
+    };
     RecordingHandler handler;
     RunJob(5, TargetFiles, 2, *list, handler, io);
-    std::string content;
-    ASSERT_TRUE(ReadWholeFile(path, content));
     const int64_t unit = SectorSize();
     const int64_t grown = (5000 + unit - 1) / unit * unit, small = (700 + unit - 1) / unit * unit;
-    EXPECT_EQ(content.size(), size_t(grown));
+    ASSERT_FALSE(sizes.empty());
+    EXPECT_EQ(sizes.front(), grown);
     // Progress never passes 100 %: the totals grow with the file.
     for (const WipeStateData& report : handler.progress) {
         EXPECT_LE(report.TotalWrite.Current, report.TotalWrite.Total);
@@ -231,6 +237,70 @@ TEST(FileWipe, AFileThatGrewSinceItWasListedIsWipedWholeAndCountedWhole)
     EXPECT_EQ(final.TotalWrite.Current, final.TotalWrite.Total);
     EXPECT_EQ(final.TotalRead.Total, (grown + small) * 2);
     EXPECT_EQ(final.TotalRead.Current, final.TotalRead.Total);
+}
+
+}  // namespace
+
+namespace {
+
+// A file with several names (hard links), some of them selected: its content
+// is overwritten only when every name is selected, and then once.
+TEST(FileWipe, AFileWithNamesOutsideTheSelectionKeepsItsContentAndLosesOnlyTheSelectedNames)
+{
+    struct Case {
+        const char* name;
+        std::vector<std::wstring> links;     // names of one file; the first is created
+        std::vector<std::wstring> selected;  // targets, in order
+        bool overwritten;
+    };
+    const std::vector<Case> cases = {
+        {"a second name outside", {L"in\\a.txt", L"out\\b.txt"}, {L"in\\a.txt", L"in"}, false},
+        {"every name selected", {L"in\\a.txt", L"out\\b.txt"}, {L"in\\a.txt", L"out\\b.txt"}, true},
+        {"two of three names", {L"in\\a.txt", L"in\\c.txt", L"out\\b.txt"}, {L"in\\a.txt", L"in\\c.txt"}, false},
+        {"one name listed twice", {L"in\\a.txt", L"out\\b.txt"}, {L"in\\a.txt", L"in\\A.TXT"}, false},
+    };
+    const std::string content(3000, 'h');
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        dir.MakeDir(L"in");
+        dir.MakeDir(L"out");
+        dir.WriteFile(c.links[0], content);
+        for (size_t i = 1; i < c.links.size(); ++i)
+            ASSERT_TRUE(CreateHardLinkW((dir / c.links[i]).c_str(), (dir / c.links[0]).c_str(), nullptr));
+        std::vector<std::wstring> paths;
+        for (const std::wstring& name : c.selected)
+            paths.push_back(dir / name);
+        auto list = ListOf(paths);
+        FaultInjectingIo io;
+        RecordingHandler handler;
+        RunJob(2, TargetFiles, 1, *list, handler, io);
+
+        const WipeStateData& state = handler.finalState;
+        for (const std::wstring& name : c.selected)
+            EXPECT_FALSE(FileExists(dir / name)) << "a selected name is left";
+        // 3000 bytes: one transfer per pass, once for the content however many names it has.
+        EXPECT_EQ(io.Calls(IoCall::Write), c.overwritten ? 1 : 0);
+        for (const std::wstring& name : c.links) {
+            if (std::find(c.selected.begin(), c.selected.end(), name) != c.selected.end())
+                continue;
+            std::string kept;
+            EXPECT_TRUE(ReadWholeFile(dir / name, kept));
+            EXPECT_EQ(kept, content) << "a name outside the selection changed";
+        }
+        if (c.overwritten) {
+            EXPECT_EQ(state.FileDeletions, int32_t(c.selected.size()));
+            EXPECT_EQ(state.PartialCount + state.FailedCount, 0);
+            EXPECT_EQ(state.TotalWrite.Current, state.TotalWrite.Total);
+            EXPECT_TRUE(handler.logs.empty());
+        } else {
+            EXPECT_EQ(state.FileDeletions, 0);
+            EXPECT_EQ(list->At(0)->Success, 0);
+            ASSERT_FALSE(handler.logs.empty());
+            EXPECT_EQ(handler.logs[0].key, L"Log.HardLinkKept");
+            EXPECT_EQ(handler.logs[0].variables.at(L"LinkCount"), std::to_wstring(c.links.size()));
+        }
+    }
 }
 
 }  // namespace

@@ -275,12 +275,13 @@ TEST(JobControl, WithoutAThreadForTheWriterTheWorkerMovesEveryTransferItself)
     const size_t size = TransferWriter::TransferBytes(uint32_t(SectorSize()) * 512) * 3 + 1000;
     auto list = ListOf({dir.WriteFile(L"big", std::string(size, 'b'))});
     FaultInjectingIo io;
-    io.Fail(IoCall::Delete, 1, ERROR_ACCESS_DENIED);  // kept, to be looked at
+    io.Fail(IoCall::SetEnd, 1, ERROR_ACCESS_DENIED);  // not cut to zero length,
+    io.Fail(IoCall::Delete, 1, ERROR_ACCESS_DENIED);  // and kept, to be looked at
     RecordingHandler handler;
     LimitedJobSystem system(handler);
     system.threadsAllowed = 1;  // the job's worker only
     RunJob(7, TargetFiles, 1, *list, handler, io, system);
-    EXPECT_EQ(Keys(handler), std::vector<std::wstring>{L"Log.FileDeleteError"});
+    EXPECT_EQ(Keys(handler), (std::vector<std::wstring>{L"Log.SizeAndTimesNotCleared", L"Log.FileDeleteError"}));
     EXPECT_EQ(system.threadRequests.load(), 2);  // the writer asked once, not for every pass
     std::string content;
     ASSERT_TRUE(ReadWholeFile(list->At(0)->Path, content));
@@ -349,7 +350,7 @@ TEST(JobControl, RecordsBeyondTheBoundInFlightAreFoldedIntoACount)
     {
         WiperThread job(2, TargetFiles, 1, *list, handler, io);
         // Nothing is delivered until the worker has been through every target.
-        while (io.Calls(IoCall::RemoveDir) < targets)
+        while (io.Calls(IoCall::Attributes) < targets)
             Sleep(5);
         Sleep(50);
         ASSERT_TRUE(PumpUntil([&] { return handler.finishedCount > 0; }));

@@ -76,6 +76,40 @@ void SimulatedVolume::AddDirectory(const std::wstring& path)
     directories.insert(path);
 }
 
+void SimulatedVolume::AddStream(const std::wstring& path, const std::wstring& name, const std::string& content)
+{
+    AddFile(path + L":" + name, content);
+}
+
+void SimulatedVolume::SetAttributes(const std::wstring& path, DWORD attributes)
+{
+    Lock lock(mutex);
+    files[path].attributes = attributes;
+}
+
+std::vector<uint64_t> SimulatedVolume::TimesOf(const std::wstring& path)
+{
+    Lock lock(mutex);
+    auto found = times.find(path);
+    return found == times.end() ? std::vector<uint64_t>(3, 0) : found->second;
+}
+
+bool SimulatedVolume::InUseByHandle(const std::wstring& name) const
+{
+    for (const auto& entry : handles)
+        if (!entry.second.volume && (entry.second.name == name || entry.second.name.rfind(name + L":", 0) == 0))
+            return true;
+    return false;
+}
+
+void SimulatedVolume::RemoveStreams(const std::wstring& path)
+{
+    for (auto entry = files.lower_bound(path + L":"); entry != files.end() && entry->first.rfind(path + L":", 0) == 0;) {
+        Release(entry->second);
+        entry = files.erase(entry);
+    }
+}
+
 bool SimulatedVolume::Exists(const std::wstring& path)
 {
     Lock lock(mutex);
@@ -184,6 +218,12 @@ std::set<std::wstring> SimulatedVolume::Names()
     for (const auto& entry : files)
         names.insert(entry.first);
     return names;
+}
+
+std::vector<std::pair<std::wstring, std::wstring>> SimulatedVolume::Renames()
+{
+    Lock lock(mutex);
+    return renames;
 }
 
 int SimulatedVolume::OpenHandles()
@@ -348,6 +388,16 @@ HANDLE SimulatedVolume::Open(const std::wstring& path, DWORD access, DWORD share
         open.volume = true;
         volumeAccess = access;
     } else {
+        // A folder opens only as a folder, and only for its attributes and times.
+        if (directories.count(path) != 0 && (flagsAndAttributes & FILE_FLAG_BACKUP_SEMANTICS) &&
+            !(access & (GENERIC_READ | GENERIC_WRITE)) && disposition == OPEN_EXISTING) {
+            open.directory = true;
+            open.name = path;
+            HANDLE handle = reinterpret_cast<HANDLE>(nextHandle);
+            nextHandle += 4;
+            handles[handle] = open;
+            return handle;
+        }
         if (!ParentExists(path) || directories.count(path) != 0) {
             Fail(directories.count(path) != 0 ? ERROR_ACCESS_DENIED : ERROR_PATH_NOT_FOUND);
             return INVALID_HANDLE_VALUE;
@@ -357,17 +407,21 @@ HANDLE SimulatedVolume::Open(const std::wstring& path, DWORD access, DWORD share
             Fail(ERROR_FILE_NOT_FOUND);
             return INVALID_HANDLE_VALUE;
         }
-        for (const auto& entry : handles)
-            if (!entry.second.volume && entry.second.name == path) {
-                Fail(ERROR_SHARING_VIOLATION);
-                return INVALID_HANDLE_VALUE;
-            }
+        // Opening for attributes alone shares with anyone, as on a real volume.
+        if (access & ~(FILE_READ_ATTRIBUTES | SYNCHRONIZE))
+            for (const auto& entry : handles)
+                if (!entry.second.volume && entry.second.name == path) {
+                    Fail(ERROR_SHARING_VIOLATION);
+                    return INVALID_HANDLE_VALUE;
+                }
         File& file = files[path];
         if (disposition == CREATE_ALWAYS) {
             Release(file);
             file.size = 0;
         }
-        file.attributes = flagsAndAttributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_READONLY);
+        if (found == files.end() || disposition != OPEN_EXISTING)
+            file.attributes =
+                flagsAndAttributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_READONLY);
         open.name = path;
         lastFileFlags = flagsAndAttributes;
     }
@@ -510,11 +564,13 @@ bool SimulatedVolume::Delete(const std::wstring& path)
     auto found = files.find(path);
     if (found == files.end())
         return Fail(ERROR_FILE_NOT_FOUND);
-    for (const auto& entry : handles)
-        if (!entry.second.volume && entry.second.name == path)
-            return Fail(ERROR_SHARING_VIOLATION);
+    // A file goes with all its streams, and not while any of them is open.
+    if (InUseByHandle(path))
+        return Fail(ERROR_SHARING_VIOLATION);
     Release(found->second);
     files.erase(found);
+    RemoveStreams(path);
+    times.erase(path);
     return true;
 }
 
@@ -530,7 +586,11 @@ bool SimulatedVolume::RemoveDir(const std::wstring& path)
     for (const std::wstring& directory : directories)
         if (directory.rfind(inside, 0) == 0)
             return Fail(ERROR_DIR_NOT_EMPTY);
+    if (InUseByHandle(path))
+        return Fail(ERROR_SHARING_VIOLATION);
     directories.erase(path);
+    RemoveStreams(path);
+    times.erase(path);
     return true;
 }
 
@@ -545,6 +605,84 @@ DWORD SimulatedVolume::Attributes(const std::wstring& path)
         return INVALID_FILE_ATTRIBUTES;
     }
     return found->second.attributes ? found->second.attributes : FILE_ATTRIBUTE_NORMAL;
+}
+
+bool SimulatedVolume::FileInformation(HANDLE handle, BY_HANDLE_FILE_INFORMATION& information)
+{
+    Lock lock(mutex);
+    File* file = FileOf(handle);
+    if (!file)
+        return Fail(ERROR_INVALID_HANDLE);
+    if (file->index == 0)
+        file->index = nextFileIndex++;
+    information = {};
+    information.dwFileAttributes = file->attributes;
+    information.dwVolumeSerialNumber = 0x5A5A0001;
+    information.nFileSizeHigh = static_cast<DWORD>(file->size >> 32);
+    information.nFileSizeLow = static_cast<DWORD>(file->size);
+    information.nNumberOfLinks = 1;
+    information.nFileIndexHigh = static_cast<DWORD>(file->index >> 32);
+    information.nFileIndexLow = static_cast<DWORD>(file->index);
+    return true;
+}
+
+bool SimulatedVolume::Rename(const std::wstring& from, const std::wstring& to)
+{
+    Lock lock(mutex);
+    bool folder = directories.count(from) != 0;
+    if (!folder && files.count(from) == 0)
+        return Fail(ERROR_FILE_NOT_FOUND);
+    if (!ParentExists(to))
+        return Fail(ERROR_PATH_NOT_FOUND);
+    if (!SameName(from, to) && (files.count(to) != 0 || directories.count(to) != 0))
+        return Fail(ERROR_ALREADY_EXISTS);
+    if (InUseByHandle(from))
+        return Fail(ERROR_SHARING_VIOLATION);
+    // The item, its streams and (a folder) everything below it take the new name.
+    auto renamed = [&](const std::wstring& name) -> std::wstring {
+        if (name == from)
+            return to;
+        if (name.rfind(from + L":", 0) == 0 || (folder && name.rfind(from + L"\\", 0) == 0))
+            return to + name.substr(from.size());
+        return name;
+    };
+    std::map<std::wstring, File> movedFiles;
+    for (auto& [name, file] : files)
+        movedFiles[renamed(name)] = std::move(file);
+    files = std::move(movedFiles);
+    std::set<std::wstring> movedDirectories;
+    for (const std::wstring& name : directories)
+        movedDirectories.insert(renamed(name));
+    directories = std::move(movedDirectories);
+    std::map<std::wstring, std::vector<uint64_t>> movedTimes;
+    for (auto& [name, value] : times)
+        movedTimes[renamed(name)] = value;
+    times = std::move(movedTimes);
+    renames.push_back({from, to});
+    return true;
+}
+
+bool SimulatedVolume::SetTimes(HANDLE handle, const FILETIME& creation, const FILETIME& access, const FILETIME& write)
+{
+    Lock lock(mutex);
+    OpenHandle* open = Find(handle);
+    if (!open || open->volume)
+        return Fail(ERROR_INVALID_HANDLE);
+    auto value = [](const FILETIME& time) { return (uint64_t(time.dwHighDateTime) << 32) | time.dwLowDateTime; };
+    times[open->name] = {value(creation), value(access), value(write)};
+    return true;
+}
+
+bool SimulatedVolume::Streams(const std::wstring& path, std::vector<std::wstring>& names)
+{
+    Lock lock(mutex);
+    names.clear();
+    if (files.count(path) == 0 && directories.count(path) == 0)
+        return Fail(ERROR_FILE_NOT_FOUND);
+    for (auto entry = files.lower_bound(path + L":"); entry != files.end() && entry->first.rfind(path + L":", 0) == 0;
+         ++entry)
+        names.push_back(entry->first.substr(path.size()));
+    return true;
 }
 
 bool SimulatedVolume::DiskFreeSpace(const std::wstring& path, DWORD& sectorsPerClusterOut, DWORD& bytesPerSectorOut,

@@ -41,6 +41,11 @@ public:
     // clusters are placed as new files' are.
     void AddFile(const std::wstring& path, const std::string& content);
     void AddDirectory(const std::wstring& path);
+    // A named data stream of a file or folder that exists: `path` + ":" + `name`.
+    void AddStream(const std::wstring& path, const std::wstring& name, const std::string& content);
+    void SetAttributes(const std::wstring& path, DWORD attributes);
+    // Creation, last access and last write time of a file or folder, as 64-bit values.
+    std::vector<uint64_t> TimesOf(const std::wstring& path);
     bool Exists(const std::wstring& path);
     // The bytes of the file at `path`.
     std::string ContentOf(const std::wstring& path);
@@ -70,8 +75,10 @@ public:
     // The bitmap request rounds its starting cluster down to a multiple of
     // this; 8 is what the request promises, file systems may round further.
     int64_t bitmapRounding = 8;
-    // What the partition and geometry requests answer.
+    // What the partition and geometry requests answer. A GPT disk's partition
+    // is described by the newer request alone; the older one is refused.
     int64_t partitionLength;
+    bool gpt = false;
     uint32_t geometrySectorSize;
     DWORD dismountError = 0;  // non-zero: the dismount is refused with it
 
@@ -84,7 +91,9 @@ public:
     };
     std::vector<MoveRecord> Moves();
     std::vector<int64_t> TempFileSizes();  // clusters of every temporary file, in order of sizing
-    std::set<std::wstring> Names();        // files present
+    std::set<std::wstring> Names();        // files (and streams, as "file:name") present
+    // Every rename done, in order: from, to.
+    std::vector<std::pair<std::wstring, std::wstring>> Renames();
     int OpenHandles();
     bool Dismounted();
     DWORD VolumeOpenAccess();
@@ -109,6 +118,10 @@ public:
     bool Delete(const std::wstring& path) override;
     bool RemoveDir(const std::wstring& path) override;
     DWORD Attributes(const std::wstring& path) override;
+    bool FileInformation(HANDLE file, BY_HANDLE_FILE_INFORMATION& information) override;
+    bool Rename(const std::wstring& from, const std::wstring& to) override;
+    bool SetTimes(HANDLE file, const FILETIME& creation, const FILETIME& access, const FILETIME& write) override;
+    bool Streams(const std::wstring& path, std::vector<std::wstring>& names) override;
     bool DiskFreeSpace(const std::wstring& root, DWORD& sectorsPerCluster, DWORD& bytesPerSector,
                        DWORD& freeClusters, DWORD& totalClusters) override;
     bool DiskFreeSpaceEx(const std::wstring& root, uint64_t& callerFreeBytes, uint64_t& totalBytes,
@@ -124,9 +137,11 @@ private:
         std::vector<Extent> extents;  // in virtual cluster order
         int64_t size = 0;
         DWORD attributes = FILE_ATTRIBUTE_NORMAL;
+        uint64_t index = 0;  // the file's number on the volume
     };
     struct OpenHandle {
         bool volume = false;
+        bool directory = false;
         std::wstring name;
         DWORD access = 0;
         DWORD flags = 0;
@@ -151,6 +166,10 @@ private:
     bool SameName(const std::wstring& a, const std::wstring& b) const;
     // The root, or a folder that exists, holds `path`.
     bool ParentExists(const std::wstring& path) const;
+    // Whether `name` or one of its streams is open.
+    bool InUseByHandle(const std::wstring& name) const;
+    // Removes the streams of the file or folder at `path`.
+    void RemoveStreams(const std::wstring& path);
     std::string Content(const File& file);
     void EnsureBitmap();
     void Mark(int64_t cluster, bool inUse);
@@ -182,9 +201,11 @@ private:
     SectorImage image;
     std::map<std::wstring, File> files;
     std::set<std::wstring> directories;
+    std::map<std::wstring, std::vector<uint64_t>> times;  // of files and folders, once set
     std::map<HANDLE, OpenHandle> handles;
     uintptr_t nextHandle = 0x7A000;
     UINT nextUnique = 0x1000;
+    uint64_t nextFileIndex = 64;
     bool dismounted = false;
     DWORD volumeAccess = 0;
     DWORD lastFileFlags = 0;
@@ -194,4 +215,5 @@ private:
     std::map<int64_t, DWORD> badSectors;
     std::vector<MoveRecord> moves;
     std::vector<int64_t> tempFileSizes;
+    std::vector<std::pair<std::wstring, std::wstring>> renames;
 };

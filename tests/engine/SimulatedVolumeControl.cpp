@@ -46,7 +46,25 @@ bool SimulatedVolume::ControlVolume(OpenHandle&, DWORD code, const void* input, 
                                     DWORD outputSize, DWORD& returned)
 {
     switch (code) {
+    case IOCTL_DISK_GET_PARTITION_INFO_EX: {
+        if (outputSize < sizeof(PARTITION_INFORMATION_EX))
+            return Fail(ERROR_INSUFFICIENT_BUFFER);
+        PARTITION_INFORMATION_EX partition{};
+        partition.PartitionStyle = gpt ? PARTITION_STYLE_GPT : PARTITION_STYLE_MBR;
+        partition.StartingOffset.QuadPart = 1 << 20;
+        partition.PartitionLength.QuadPart = partitionLength;
+        partition.PartitionNumber = 1;
+        if (!gpt) {
+            partition.Mbr.PartitionType = PARTITION_IFS;
+            partition.Mbr.RecognizedPartition = TRUE;
+        }
+        std::memcpy(output, &partition, sizeof(partition));
+        returned = sizeof(partition);
+        return true;
+    }
     case IOCTL_DISK_GET_PARTITION_INFO: {
+        if (gpt)
+            return Fail(ERROR_INVALID_FUNCTION);
         if (outputSize < sizeof(PARTITION_INFORMATION))
             return Fail(ERROR_INSUFFICIENT_BUFFER);
         PARTITION_INFORMATION partition{};

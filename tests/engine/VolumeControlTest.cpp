@@ -34,12 +34,12 @@ TEST(VolumeControl, EachRequestCarriesItsCodeAndStructures)
 {
     ControlRecorder io;
     HANDLE volume = reinterpret_cast<HANDLE>(0x100), file = reinterpret_cast<HANDLE>(0x200);
-    PARTITION_INFORMATION partition;
+    int64_t length = 0;
     DISK_GEOMETRY geometry;
     alignas(8) uint8_t buffer[2048];
     bool more = true;
     DWORD returned = 0;
-    EXPECT_TRUE(GetPartitionInfo(io, volume, partition));
+    EXPECT_TRUE(GetPartitionLength(io, volume, length));
     EXPECT_TRUE(GetDriveGeometry(io, volume, geometry));
     EXPECT_TRUE(DismountVolume(io, volume));
     EXPECT_TRUE(GetVolumeBitmap(io, volume, 4096, reinterpret_cast<VOLUME_BITMAP_BUFFER*>(buffer), 529, more,
@@ -53,7 +53,7 @@ TEST(VolumeControl, EachRequestCarriesItsCodeAndStructures)
         HANDLE device;
         DWORD code, inputSize, outputSize;
     };
-    const Expected expected[] = {{volume, 0x74004, 0, 32},  {volume, 0x70000, 0, 24}, {volume, 0x90020, 0, 0},
+    const Expected expected[] = {{volume, 0x70048, 0, 144},  {volume, 0x70000, 0, 24}, {volume, 0x90020, 0, 0},
                                  {volume, 0x9006F, 8, 529}, {file, 0x90073, 8, 2048}, {volume, 0x90074, 32, 0},
                                  {file, 0x9C040, 2, 0}};
     ASSERT_EQ(io.requests.size(), std::size(expected));

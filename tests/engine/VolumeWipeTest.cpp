@@ -116,8 +116,10 @@ TEST(VolumeWipe, NoPartitionOrGeometryOrAZeroSizeIsDriveNotReady)
     for (Fault fault : {Partition, Geometry, ZeroSectorSize, ZeroLength}) {
         SCOPED_TRACE(fault);
         SimulatedVolume volume(kRoot, 512, 1, 4096);
-        if (fault == Partition)
+        if (fault == Partition) {
+            volume.FailControl(IOCTL_DISK_GET_PARTITION_INFO_EX, 1, ERROR_INVALID_FUNCTION);
             volume.FailControl(IOCTL_DISK_GET_PARTITION_INFO, 1, ERROR_INVALID_FUNCTION);
+        }
         if (fault == Geometry)
             volume.FailControl(IOCTL_DISK_GET_DRIVE_GEOMETRY, 1, ERROR_INVALID_FUNCTION);
         if (fault == ZeroSectorSize)
@@ -137,6 +139,28 @@ TEST(VolumeWipe, NoPartitionOrGeometryOrAZeroSizeIsDriveNotReady)
         EXPECT_FALSE(volume.Dismounted());
         EXPECT_EQ(volume.volumeWriteCalls.load(), 0);
         EXPECT_EQ(volume.OpenHandles(), 0);
+    }
+}
+
+TEST(VolumeWipe, GptAndMbrDisksAndSystemsWithoutTheNewerRequestAreWipedWhole)
+{
+    struct Case {
+        const char* name;
+        bool gpt;
+        bool newerRequestRefused;
+    };
+    for (Case c : {Case{"MBR", false, false}, Case{"GPT", true, false}, Case{"MBR, older system", false, true}}) {
+        SCOPED_TRACE(c.name);
+        SimulatedVolume volume(kRoot, 512, 1, 3000);
+        volume.gpt = c.gpt;
+        if (c.newerRequestRefused)
+            volume.FailControl(IOCTL_DISK_GET_PARTITION_INFO_EX, 1, ERROR_INVALID_FUNCTION);
+        VolumeRun run;
+        run.Run(volume);
+        EXPECT_TRUE(run.handler.logs.empty());
+        EXPECT_EQ(run.handler.deleted, std::vector<int32_t>{0});
+        EXPECT_EQ(run.Final().TargetWrite.Current, 3000 * 512);
+        EXPECT_EQ(volume.Image().CoveredBytes(), 3000u * 512);
     }
 }
 

@@ -32,6 +32,12 @@ TEST(WipeIo, FileCallsRoundTripThroughTheSystem)
     EXPECT_EQ(std::string(back, 3), "abc");
     EXPECT_TRUE(io.Close(file));
     EXPECT_EQ(io.Attributes(path) & FILE_ATTRIBUTE_DIRECTORY, 0u);
+    // No named streams: also where the listing answers ERROR_HANDLE_EOF at once (Wine).
+    std::vector<std::wstring> streams = {L"stale"};
+    EXPECT_TRUE(io.Streams(path, streams));
+    EXPECT_TRUE(streams.empty());
+    EXPECT_TRUE(io.Rename(path, path + L"2"));
+    EXPECT_TRUE(io.Rename(path + L"2", path));
     EXPECT_TRUE(io.Delete(path));
     EXPECT_FALSE(io.Delete(path));
     EXPECT_EQ(io.LastError(), DWORD(ERROR_FILE_NOT_FOUND));

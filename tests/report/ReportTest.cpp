@@ -216,3 +216,52 @@ TEST_F(ReportTest, AFolderThatCannotBeMadeGivesItsErrorAndNamesAreNeverReused)
     EXPECT_TRUE(FileExists(base + L".csv"));
     EXPECT_TRUE(FileExists(base + L" (2).csv"));
 }
+
+TEST_F(ReportTest, StepsBeyondThePassesAndWarningsShowInTheStepsAndTheResult)
+{
+    struct Case {
+        const char* name;
+        uint8_t state;
+        const wchar_t* recordKey;  // on the destroyed file
+        std::vector<std::pair<std::wstring, int64_t>> steps;
+        const wchar_t* status;
+    };
+    const std::vector<Case> cases = {
+        {"compressed", StateCompleted, L"Log.CompressedFileWarning",
+         {{L"Report.StepCompressedFiles", 1}}, L"Report.StatusCompletedWithWarnings"},
+        {"encrypted, cancelled", StateCancelled, L"Log.EncryptedFileWarning",
+         {{L"Report.StepEncryptedFiles", 1}}, L"Report.StatusCancelledWithWarnings"},
+        {"hard link kept", StateCompleted, L"Log.HardLinkKept",
+         {{L"Report.StepHardLinksKept", 1}}, L"Report.StatusCompletedWithErrors"},
+        {"nothing beyond", StateCompleted, nullptr, {}, L"Report.StatusCompleted"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FileList done;
+        done.Add(Target(L"a.txt", 5000, true, OutcomeDestroyed));
+        JobJournal job;
+        job.Begin(TargetFiles, 2, 1);
+        const bool warning = c.recordKey && std::wstring(c.recordKey) != L"Log.HardLinkKept";
+        if (c.recordKey)
+            job.Record(log, warning ? LogCategory::Info : LogCategory::Error, done.At(0)->Path, c.recordKey);
+        WipeStateData final;
+        final.State = c.state;
+        final.FileDeletions = 1;
+        final.WarningCount = warning;
+        final.NamesHidden = final.TracesCleared = c.recordKey ? 1 : 0;
+        final.StreamsWiped = c.recordKey ? 2 : 0;
+        job.End(final);
+        JobReport report = MakeJobReport(job, done, system);
+        std::vector<std::pair<std::wstring, int64_t>> steps;
+        for (const ReportStep& step : report.steps)
+            steps.push_back({step.captionKey, step.count});
+        std::vector<std::pair<std::wstring, int64_t>> expected = {{L"Report.StepFilesDeleted", 1}};
+        if (c.recordKey)
+            expected.insert(expected.end(), {{L"Report.StepNamesHidden", 1}, {L"Report.StepStreamsWiped", 2},
+                                             {L"Report.StepTracesCleared", 1}});
+        expected.insert(expected.end(), c.steps.begin(), c.steps.end());
+        EXPECT_EQ(steps, expected);
+        std::string csv = ReportCsv(report, language);
+        EXPECT_NE(csv.find(Narrow(language.GetText(c.status)).substr(0, 40)), std::string::npos);
+    }
+}

@@ -249,9 +249,9 @@ TEST_F(FileWipeTest, AFileDestroyedAsCancelIsPressedIsLoggedAndListedAsDestroyed
 {
     std::wstring first = dir.WriteFile(L"first.txt", std::string(2000, '1'));
     std::wstring second = dir.WriteFile(L"second.txt", std::string(2000, '2'));
-    // The user presses Cancel while the first file is being deleted.
-    io.beforeDelete = [&](const std::wstring& path) {
-        if (path == first)
+    // The user presses Cancel while the first file is being deleted (under the name that hides its own).
+    io.beforeDelete = [&](const std::wstring&) {
+        if (!FileExists(first) && FileExists(second))
             SendMessageW(window.ButtonCancel.Handle(), BM_CLICK, 0, 0);
     };
     Run({first, second}, [&] {
@@ -291,6 +291,43 @@ TEST_F(FileWipeTest, AFileThatCannotBeOpenedIsLoggedAndLeftOutOfTheSummary)
     EXPECT_GE(CountLogRecords(LogCategory::Error, locked), 1);
     EXPECT_EQ(CountLogRecords(L"Log.FileWiped", Wiped(2, 1), locked), 0);
     EXPECT_EQ(CountLogRecords(L"Log.FileWiped", Wiped(2, 1), free), 1);
+}
+
+TEST_F(FileWipeTest, AJobWhoseEveryFileFailedEndsWithErrorsOverAnEmptyBar)
+{
+    std::wstring a = dir.WriteFile(L"a.txt", std::string(1000, 'a'));
+    std::wstring b = dir.WriteFile(L"b.txt", std::string(3000, 'b'));
+    io.Fail(IoCall::Open, 1, ERROR_SHARING_VIOLATION, true);
+    Run({a, b}, [&] {
+        ASSERT_TRUE(WaitFor(WipeWindowState::Ready));
+        StartConfirmed();
+        ASSERT_TRUE(WaitFor(WipeWindowState::Finished));
+        EXPECT_EQ(window.StateData().FailedCount, 2);
+        EXPECT_EQ(window.LabelHeader.Caption(), Text(L"HeaderCompletedWithErrors"));
+        EXPECT_EQ(window.PBOverallProgress.Position(), 0);
+    });
+    EXPECT_TRUE(FileExists(a));
+    EXPECT_TRUE(FileExists(b));
+}
+
+TEST_F(FileWipeTest, ACompressedFileIsDestroyedAndTheJobEndsWithWarnings)
+{
+    std::wstring packed = dir.WriteFile(L"packed.bin", std::string(5000, 'p'));
+    io.compressed = packed;
+    Run({packed}, [&] {
+        ASSERT_TRUE(WaitFor(WipeWindowState::Ready));
+        StartConfirmed();
+        ASSERT_TRUE(WaitFor(WipeWindowState::Finished));
+        EXPECT_EQ(window.StateData().WarningCount, 1);
+        EXPECT_EQ(window.LabelHeader.Caption(), Text(L"HeaderCompletedWithWarnings"));
+        EXPECT_EQ(window.LabelProgress.Caption(), Text(L"ProgressCompletedWithWarnings"));
+        EXPECT_EQ(window.PBOverallProgress.Position(), 100);
+    });
+    EXPECT_FALSE(FileExists(packed));
+    EXPECT_EQ(CountLogRecords(L"Log.CompressedFileWarning", {}, packed), 1);
+    EXPECT_EQ(CountLogRecords(LogCategory::Error), 0);
+    ASSERT_EQ(listShowings.size(), 2u);
+    EXPECT_EQ(listShowings[1].rows, std::vector<std::wstring>{packed});
 }
 
 TEST_F(FileWipeTest, SelectedItemsTheScanCouldNotReadAreErrorsButVanishedOnesAreNot)

@@ -141,6 +141,23 @@ TEST(UnattendedWipe, CancelStopsTheJobAsTheCancelButtonDoesAndKeepsWhatIsUnfinis
     EXPECT_TRUE(HasLine(run.output.lines, Text(L"CommandLine.ResultCancelled", {{L"ExitCode", L"3"}})));
 }
 
+TEST(UnattendedWipe, ACompressedFileIsDestroyedWithAWarningAndTheSummarySaysSo)
+{
+    TempDir data;
+    std::wstring packed = data.WriteFile(L"packed.bin", std::string(5000, 'p'));
+    HeldIo io;
+    io.compressed = packed;
+    OwnRun run;
+    EXPECT_EQ(run.Wipe({L"/wipe", packed, L"/yes", L"/method", L"2"}, io), kExitDestroyed);
+    EXPECT_FALSE(FileExists(packed));
+    const std::wstring warning = Text(L"Log.CompressedFileWarning");
+    EXPECT_TRUE(HasLine(run.output.lines, Text(L"CommandLine.WarningAbout", {{L"Target", packed}, {L"Message", warning}})));
+    EXPECT_TRUE(HasLine(run.output.lines, Text(L"FileWipeWindow.HeaderCompletedWithWarnings",
+                                               {{L"State", L"Completed"}, {L"FileDeletions", L"1"},
+                                                {L"DirDeletions", L"0"}, {L"WarningCount", L"1"}})));
+    EXPECT_EQ(ErrorRecords(run.log), 0);
+}
+
 TEST(UnattendedWipe, TheReportIsWrittenAtItsOneCallPointOrTheRunRefusesBeforeTouchingAnything)
 {
     struct Case {

@@ -129,6 +129,24 @@ TEST_F(VolumeWipeTest, ACompletedFreeSpaceWipeIsLoggedAndLeavesTheFilesAlone)
     EXPECT_EQ(CountLogRecords(LogCategory::Error), 0);
 }
 
+TEST_F(VolumeWipeTest, AVolumeThatCannotBeOpenedEndsWithErrorsOverAnEmptyBar)
+{
+    io.Fail(IoCall::Open, 1, ERROR_ACCESS_DENIED, true);
+    for (Kind kind : {Kind{&drive, L"DriveWipeWindow", L"Log.DriveWiped"},
+                      Kind{&freeSpace, L"FreeSpaceWipeWindow", L"Log.FreeSpaceWiped"}}) {
+        SCOPED_TRACE(kind.name);
+        TFormVolumeWipe& window = *kind.window;
+        Run(window, [&] {
+            StartConfirmed(window);
+            ASSERT_TRUE(WaitFor(window, WipeWindowState::Finished));
+            EXPECT_EQ(window.LabelHeader.Caption(), Text(window, kind.name, L"HeaderCompletedWithErrors"));
+            EXPECT_EQ(window.PBFileProgress.Position(), 0);
+        });
+        EXPECT_EQ(CountLogRecords(kind.logKey, Wiped(2, 1)), 0);
+    }
+    EXPECT_EQ(volume.Image().writeCount, 0u);
+}
+
 TEST_F(VolumeWipeTest, ACancelledJobSaysCancelledAndShowsHowFarItGot)
 {
     volume.Fragment(4, 20, 30);

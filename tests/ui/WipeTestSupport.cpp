@@ -115,6 +115,13 @@ bool HeldIo::Delete(const std::wstring& path)
     return FaultInjectingIo::Delete(path);
 }
 
+DWORD HeldIo::Attributes(const std::wstring& path)
+{
+    DWORD attributes = FaultInjectingIo::Attributes(path);
+    return path == compressed && attributes != INVALID_FILE_ATTRIBUTES ? attributes | FILE_ATTRIBUTE_COMPRESSED
+                                                                        : attributes;
+}
+
 void CloseWipeWindow(TFormWipe& window, HeldIo* io)
 {
     if (io)

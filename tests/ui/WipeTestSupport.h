@@ -78,7 +78,10 @@ public:
     explicit HeldIo(WipeIo& inner = SystemWipeIo()) : FaultInjectingIo(inner) {}
     bool Write(HANDLE file, const void* buffer, DWORD bytes, DWORD& done) override;
     bool Delete(const std::wstring& path) override;
+    DWORD Attributes(const std::wstring& path) override;
     std::atomic<bool> held{false};
+    // A file the system reports as compressed (Wine has no compression).
+    std::wstring compressed;
     std::atomic<int> writesStarted{0};
     // Runs on the job's thread before each file is deleted.
     std::function<void(const std::wstring& path)> beforeDelete;

@@ -55,6 +55,18 @@ public:
     }
 };
 
+// Reports one file as compressed, as NTFS would; Wine compresses nothing.
+class CompressingIo : public FaultInjectingIo {
+public:
+    std::wstring compressed;
+    DWORD Attributes(const std::wstring& path) override
+    {
+        DWORD attributes = FaultInjectingIo::Attributes(path);
+        return path == compressed && attributes != INVALID_FILE_ATTRIBUTES ? attributes | FILE_ATTRIBUTE_COMPRESSED
+                                                                            : attributes;
+    }
+};
+
 class Shooter {
 public:
     Shooter(const std::wstring& folder, const std::wstring& suffix, WipeShotCapture capture)
@@ -189,6 +201,24 @@ void ShootFileWipe(Shooter& shooter, TFormWipeList& wipeList, const std::wstring
         shooter.Shoot(window, L"file-wipe-errors");
     }, [&] { window.Execute(2, 1); });
     CloseHandle(holder);
+    RemoveTree(samples);
+
+    // A compressed file: destroyed, with a warning to wipe the free space.
+    fill();
+    CompressingIo compressing;
+    compressing.compressed = samples + L"\\Budget 2026.xlsx";
+    TFormFileWipe warning(compressing);
+    Forms().FileWipe = &warning;
+    warning.Selection = {samples};
+    shooter.Showing(warning, [&] {
+        shooter.WaitFor(warning, WipeWindowState::Ready);
+        Application::Instance().QueueModalAction([&](Form&) { Press(wipeList.ButtonOK); });
+        Application::Instance().QueueModalAction([&](Form&) { Press(wipeList.ButtonCancel); });
+        Press(warning.ButtonStart);
+        shooter.WaitFor(warning, WipeWindowState::Finished);
+        shooter.Shoot(warning, L"file-wipe-warnings");
+    }, [&] { warning.Execute(2, 1); });
+    Forms().FileWipe = &window;
     RemoveTree(samples);
 
     // Nothing left to wipe.
