@@ -17,7 +17,13 @@ struct PassSnapshot {
 class RecordingVolumeIo : public FaultInjectingIo {
 public:
     explicit RecordingVolumeIo(SimulatedVolume& volume);
+    HANDLE Open(const std::wstring& path, DWORD access, DWORD share, DWORD disposition, DWORD flags) override;
+    // Passes over files in clusters (temporary files, not record files).
     std::vector<PassSnapshot> snapshots;
+    // Every pass over a record file: what it held.
+    std::vector<std::string> recordSnapshots;
+    DWORD tempFileFlags = 0;  // of the last temporary file in the root
+    int64_t tempFiles = 0;    // temporary files made in the root
 };
 
 struct FreeSpaceRun {
@@ -50,3 +56,8 @@ bool ClustersEqual(SimulatedVolume& volume, int64_t start, int64_t count, uint8_
 bool ClustersOriginal(SimulatedVolume& volume, int64_t start, int64_t count);
 
 std::vector<std::wstring> KeysWithout(const RecordingHandler& handler, const std::wstring& key);
+// The Error records, and their keys; Info records tell the way taken and the coverage.
+std::vector<LogRecord> ErrorRecords(const RecordingHandler& handler);
+std::vector<std::wstring> ErrorKeys(const RecordingHandler& handler);
+// The Info record with `key`; fails the test when there is not exactly one.
+LogRecord InfoRecord(const RecordingHandler& handler, const std::wstring& key);
