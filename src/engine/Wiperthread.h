@@ -292,6 +292,8 @@ protected:
     // Closes the fill files and removes the record files and folders, at
     // once; what cannot be removed is kept for RemoveLeftTempFiles.
     void RemoveTemporaryItems();
+    // Between the files of the fill and record phases: the last pass done, not one beyond it.
+    void ShowLastPass();
 
     // Items of the record phase at most, so that a huge record area cannot run for ever.
     static constexpr int32_t kMaxRecordItems = 1 << 18;

@@ -47,6 +47,12 @@ private:
 };
 }  // namespace
 
+void WiperThread::ShowLastPass()
+{
+    // A round's loop leaves the pass index one past its last pass.
+    state.PassIndex = std::clamp(state.PassIndex, 0, std::max(state.PassCount - 1, 0));
+}
+
 bool WiperThread::FillVolume(const std::wstring& root, bool writePasses, int64_t& filledBytes)
 {
     Restore<bool> quiet(stopAtDiskFull, true);
@@ -76,6 +82,7 @@ bool WiperThread::FillVolume(const std::wstring& root, bool writePasses, int64_t
                 return true;
             filledBytes += clusters * unitSize;
         }
+        ShowLastPass();
         ReportProgress();
     }
     return true;
@@ -182,6 +189,7 @@ bool WiperThread::ReuseRecords(const std::wstring& folder, DWORD& error)
             if (result == RecordResult::NoRoom)
                 break;
             state.RecordsReused += 1;
+            ShowLastPass();
             ReportProgress();
         }
     }

@@ -378,6 +378,7 @@ bool WiperThread::WipeTempFile(HANDLE file, const Extent& extent)
     for (state.RoundIndex = 0; state.RoundIndex < state.RoundCount; ++state.RoundIndex)
         if (!RunRound(file, extent.Clusters, BlockUnits(64), extent.StartCluster * unitSize))
             return false;
+    ShowLastPass();
     return true;
 }
 

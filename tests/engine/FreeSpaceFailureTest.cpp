@@ -30,7 +30,7 @@ TEST(FreeSpaceFailure, CompressionThatDoesNotExistIsNoErrorAnyOtherRefusalStopsT
         const std::vector<bool> before = UsageOf(volume);
         FreeSpaceRun run(volume);
         run.Run(2, 1);
-        EXPECT_TRUE(ErrorKeys(run.handler).empty());
+        EXPECT_TRUE(run.handler.logs.empty());
         EXPECT_EQ(run.handler.deleted, std::vector<int32_t>{0});
         EXPECT_GT(run.Final().TargetWrite.Current, 0);
         ExpectVolumeIntact(volume, before);
@@ -41,8 +41,8 @@ TEST(FreeSpaceFailure, CompressionThatDoesNotExistIsNoErrorAnyOtherRefusalStopsT
         const std::vector<bool> before = UsageOf(volume);
         FreeSpaceRun run(volume);
         run.Run(2, 1);
-        ASSERT_EQ(ErrorKeys(run.handler), std::vector<std::wstring>{L"Log.DisableTempFileCompressionError"});
-        EXPECT_EQ(ErrorRecords(run.handler)[0].variables.at(L"SystemErrorCode"), L"5");
+        ASSERT_EQ(Keys(run.handler), std::vector<std::wstring>{L"Log.DisableTempFileCompressionError"});
+        EXPECT_EQ(run.handler.logs[0].variables.at(L"SystemErrorCode"), L"5");
         ExpectPartial(run);
         EXPECT_EQ(run.WipedRuns().size(), 1u);  // the first run only
         ExpectVolumeIntact(volume, before);
@@ -68,9 +68,9 @@ TEST(FreeSpaceFailure, ATemporaryFileThatCannotBeMadeLeavesThePartialTargetAndNo
         FreeSpaceRun run(volume);
         run.io.Fail(c.call, c.nth, ERROR_WRITE_PROTECT, c.call == IoCall::Seek || c.call == IoCall::SetEnd);
         run.Run(2, 1);
-        ASSERT_EQ(ErrorKeys(run.handler), std::vector<std::wstring>{c.key});
-        EXPECT_EQ(ErrorRecords(run.handler)[0].variables.at(L"SystemErrorCode"), L"19");
-        EXPECT_EQ(ErrorRecords(run.handler)[0].path, kRoot);
+        ASSERT_EQ(Keys(run.handler), std::vector<std::wstring>{c.key});
+        EXPECT_EQ(run.handler.logs[0].variables.at(L"SystemErrorCode"), L"19");
+        EXPECT_EQ(run.handler.logs[0].path, kRoot);
         ExpectPartial(run);
         ExpectVolumeIntact(volume, before);
     }
@@ -84,7 +84,7 @@ TEST(FreeSpaceFailure, ABitmapFailureMidVolumeLeavesTheRestToTheFill)
     const std::vector<Extent> freeRuns = volume.FreeRuns();
     FreeSpaceRun run(volume);
     run.Run(2, 1);
-    EXPECT_TRUE(ErrorKeys(run.handler).empty());
+    EXPECT_TRUE(run.handler.logs.empty());
     EXPECT_EQ(InfoRecord(run.handler, L"Log.FreeSpaceFillNoBitmap").variables.at(L"SystemErrorCode"), L"1117");
     EXPECT_EQ(run.Final().Way, WayFill);
     EXPECT_EQ(run.handler.deleted, std::vector<int32_t>{0});
@@ -105,8 +105,8 @@ TEST(FreeSpaceFailure, SpaceOrVolumeThatCannotBeReadFailsTheTarget)
         FreeSpaceRun run(volume);
         run.io.Fail(c.call, 1, ERROR_NOT_READY);
         run.Run(2, 1);
-        ASSERT_EQ(ErrorKeys(run.handler), std::vector<std::wstring>{c.key});
-        EXPECT_EQ(ErrorRecords(run.handler)[0].variables.at(L"SystemErrorCode"), L"21");
+        ASSERT_EQ(Keys(run.handler), std::vector<std::wstring>{c.key});
+        EXPECT_EQ(run.handler.logs[0].variables.at(L"SystemErrorCode"), L"21");
         EXPECT_EQ(run.Final().FailedCount, 1);
         EXPECT_EQ(run.Final().PartialCount, 0);
         EXPECT_EQ(run.list->At(0)->Success, 0);
@@ -123,8 +123,8 @@ TEST(FreeSpaceFailure, WriteErrorsAreReportedAtTheirPlaceOnTheVolume)
     FreeSpaceRun run(volume);
     run.io.Fail(IoCall::Write, 1, ERROR_IO_DEVICE);
     run.Run(2, 1);
-    ASSERT_EQ(ErrorKeys(run.handler), std::vector<std::wstring>{L"Log.FileWriteError"});
-    EXPECT_EQ(ErrorRecords(run.handler)[0].variables.at(L"ErrorOffset"), std::to_wstring(freeRuns[0].StartCluster * 512));
+    ASSERT_EQ(Keys(run.handler), std::vector<std::wstring>{L"Log.FileWriteError"});
+    EXPECT_EQ(run.handler.logs[0].variables.at(L"ErrorOffset"), std::to_wstring(freeRuns[0].StartCluster * 512));
     ExpectPartial(run);
     ExpectVolumeIntact(volume, before);
 }
@@ -136,10 +136,10 @@ TEST(FreeSpaceFailure, ReadBackThatDiffersIsAVerificationError)
     FreeSpaceRun run(volume);
     run.io.CorruptRead(2);
     run.Run(5, 1);
-    ASSERT_EQ(ErrorKeys(run.handler), std::vector<std::wstring>{L"Log.VerificationError"});
-    EXPECT_NE(ErrorRecords(run.handler)[0].variables.at(L"WrittenDataHash"),
-              ErrorRecords(run.handler)[0].variables.at(L"ReadDataHash"));
-    EXPECT_EQ(ErrorRecords(run.handler)[0].variables.at(L"ReadDataHash").size(), 40u);
+    ASSERT_EQ(Keys(run.handler), std::vector<std::wstring>{L"Log.VerificationError"});
+    EXPECT_NE(run.handler.logs[0].variables.at(L"WrittenDataHash"),
+              run.handler.logs[0].variables.at(L"ReadDataHash"));
+    EXPECT_EQ(run.handler.logs[0].variables.at(L"ReadDataHash").size(), 40u);
     ExpectPartial(run);
     ExpectVolumeIntact(volume, before);
 }
@@ -163,7 +163,7 @@ TEST(FreeSpaceFailure, CancellingLeavesThePartialTargetAndNoTemporaryFile)
     EXPECT_EQ(run.Final().PartialCount, 1);
     EXPECT_EQ(run.list->At(0)->Success, 0);
     EXPECT_TRUE(run.handler.deleted.empty());
-    EXPECT_TRUE(ErrorKeys(run.handler).empty());
+    EXPECT_TRUE(run.handler.logs.empty());
     EXPECT_LT(run.Final().TargetWrite.Current, run.Final().TargetWrite.Total);
     ExpectVolumeIntact(volume, before);
 }
@@ -191,7 +191,7 @@ TEST(FreeSpaceFailure, ACancelInAnyPhaseRemovesEveryTemporaryFileAndFolderAtOnce
         EXPECT_EQ(run.Final().State, StateCancelled);
         EXPECT_EQ(run.Final().PartialCount, 1);
         EXPECT_TRUE(run.handler.deleted.empty());
-        EXPECT_TRUE(ErrorKeys(run.handler).empty());
+        EXPECT_TRUE(run.handler.logs.empty());
         EXPECT_EQ(run.io.writesAfterCancel, 0);
         EXPECT_TRUE(volume.Folders().empty());
         EXPECT_EQ(volume.RecordsGrown(), 0);
@@ -240,9 +240,9 @@ TEST(FreeSpaceFailure, FreeRecordsAreReusedCompletelyAndOnlyWhereTheFileSystemHa
         }
         EXPECT_EQ(run.handler.deleted.empty(), !c.wiped);
         if (c.wiped) {
-            EXPECT_TRUE(ErrorKeys(run.handler).empty());
+            EXPECT_TRUE(run.handler.logs.empty());
         } else {
-            EXPECT_EQ(ErrorKeys(run.handler), std::vector<std::wstring>{L"Log.FreeSpaceNoRecordsReused"});
+            EXPECT_EQ(Keys(run.handler), std::vector<std::wstring>{L"Log.FreeSpaceNoRecordsReused"});
             EXPECT_EQ(run.Final().PartialCount, 1);
         }
         EXPECT_TRUE(volume.Folders().empty());

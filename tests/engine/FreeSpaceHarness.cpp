@@ -86,28 +86,11 @@ std::vector<std::wstring> KeysWithout(const RecordingHandler& handler, const std
     return keys;
 }
 
-std::vector<LogRecord> ErrorRecords(const RecordingHandler& handler)
-{
-    std::vector<LogRecord> records;
-    for (const LogRecord& record : handler.logs)
-        if (record.category == kLogCategoryError)
-            records.push_back(record);
-    return records;
-}
-
-std::vector<std::wstring> ErrorKeys(const RecordingHandler& handler)
-{
-    std::vector<std::wstring> keys;
-    for (const LogRecord& record : ErrorRecords(handler))
-        keys.push_back(record.key);
-    return keys;
-}
-
 LogRecord InfoRecord(const RecordingHandler& handler, const std::wstring& key)
 {
     std::vector<LogRecord> found;
-    for (const LogRecord& record : handler.logs)
-        if (record.key == key && record.category == kLogCategoryInfo)
+    for (const LogRecord& record : handler.infos)
+        if (record.key == key)
             found.push_back(record);
     EXPECT_EQ(found.size(), 1u) << std::string(key.begin(), key.end());
     return found.empty() ? LogRecord{} : found[0];

@@ -27,7 +27,10 @@ public:
 };
 
 struct FreeSpaceRun {
-    explicit FreeSpaceRun(SimulatedVolume& volume) : volume(volume), io(volume), list(ListOf({volume.Root()})) {}
+    explicit FreeSpaceRun(SimulatedVolume& volume) : volume(volume), io(volume), list(ListOf({volume.Root()}))
+    {
+        handler.infoApart = true;
+    }
     void Run(int32_t method = 2, int32_t rounds = 1)
     {
         RunJob(method, TargetFreeSpace, rounds, *list, handler, io);
@@ -56,8 +59,6 @@ bool ClustersEqual(SimulatedVolume& volume, int64_t start, int64_t count, uint8_
 bool ClustersOriginal(SimulatedVolume& volume, int64_t start, int64_t count);
 
 std::vector<std::wstring> KeysWithout(const RecordingHandler& handler, const std::wstring& key);
-// The Error records, and their keys; Info records tell the way taken and the coverage.
-std::vector<LogRecord> ErrorRecords(const RecordingHandler& handler);
-std::vector<std::wstring> ErrorKeys(const RecordingHandler& handler);
-// The Info record with `key`; fails the test when there is not exactly one.
+// The Info record with `key` (of a handler that keeps them apart); fails
+// the test when there is not exactly one.
 LogRecord InfoRecord(const RecordingHandler& handler, const std::wstring& key);

@@ -33,7 +33,7 @@ TEST(FreeSpaceWipe, EveryFreeClusterGetsEveryPassAndNothingElseChanges)
         run.Run(c.method, c.rounds);
 
         ASSERT_EQ(run.handler.finishedCount, 1);
-        EXPECT_TRUE(ErrorKeys(run.handler).empty());
+        EXPECT_TRUE(run.handler.logs.empty());
         EXPECT_EQ(run.handler.deleted, std::vector<int32_t>{0});
         EXPECT_EQ(run.Final().State, StateCompleted);
         EXPECT_EQ(run.Final().PartialCount + run.Final().FailedCount, 0);
@@ -115,7 +115,7 @@ TEST(FreeSpaceWipe, AFullVolumeCreatesNoFileAndCountsAsWiped)
     const std::vector<bool> before = UsageOf(volume);
     FreeSpaceRun run(volume);
     run.Run(9, 1);
-    EXPECT_TRUE(ErrorKeys(run.handler).empty());
+    EXPECT_TRUE(run.handler.logs.empty());
     EXPECT_EQ(run.handler.deleted, std::vector<int32_t>{0});
     EXPECT_TRUE(volume.TempFileSizes().empty());
     // Nothing was free, so all of it is covered; the free records still were reused.
@@ -150,7 +150,7 @@ void ExpectPartialWithSkipped(const FreeSpaceRun& run, int64_t clusters)
     EXPECT_EQ(run.list->At(0)->Success, 0);
     EXPECT_EQ(run.Final().State, StateCompleted);
     size_t summaries = 0;
-    for (const LogRecord& record : ErrorRecords(run.handler))
+    for (const LogRecord& record : run.handler.logs)
         if (record.key == L"Log.FreeSpaceClustersSkipped") {
             ++summaries;
             EXPECT_EQ(record.variables.at(L"ClusterCount"), std::to_wstring(clusters));
@@ -180,7 +180,7 @@ TEST(FreeSpaceWipe, ARefusedRunIsHalvedDownToSingleClustersWhichTheFillCovers)
         std::vector<std::wstring> expected;
         if (error != ERROR_ACCESS_DENIED)
             expected = {L"Log.MoveTempFileError", L"Log.RepeatedErrorsFolded"};
-        ASSERT_EQ(ErrorKeys(run.handler), expected);
+        ASSERT_EQ(Keys(run.handler), expected);
         // The clusters placement gave up were written by the fill that follows it.
         EXPECT_EQ(InfoRecord(run.handler, L"Log.FreeSpaceCoverage").variables.at(L"CoveragePercent"), L"100");
         EXPECT_EQ(run.handler.deleted, std::vector<int32_t>{0});
@@ -224,7 +224,7 @@ TEST(FreeSpaceWipe, WithoutExactPlacementTheFillCoversEveryFreeClusterWithEveryP
             way.arrange(volume, run.io);
             run.Run(method, 2);
 
-            EXPECT_TRUE(ErrorKeys(run.handler).empty());
+            EXPECT_TRUE(run.handler.logs.empty());
             const LogRecord reason = InfoRecord(run.handler, way.reasonKey);
             EXPECT_EQ(reason.variables.at(L"SystemErrorCode"), std::to_wstring(way.reason));
             EXPECT_EQ(run.Final().Way, WayFill);
@@ -261,8 +261,8 @@ TEST(FreeSpaceWipe, AMoveThatFailsOnTheDeviceEndsTheTargetWithoutHalving)
     FreeSpaceRun run(volume);
     run.Run(2, 1);
     EXPECT_EQ(volume.Moves().size(), 1u);
-    ASSERT_EQ(ErrorKeys(run.handler), std::vector<std::wstring>{L"Log.MoveTempFileError"});
-    EXPECT_EQ(ErrorRecords(run.handler)[0].variables.at(L"SystemErrorCode"), std::to_wstring(ERROR_IO_DEVICE));
+    ASSERT_EQ(Keys(run.handler), std::vector<std::wstring>{L"Log.MoveTempFileError"});
+    EXPECT_EQ(run.handler.logs[0].variables.at(L"SystemErrorCode"), std::to_wstring(ERROR_IO_DEVICE));
     EXPECT_EQ(run.Final().PartialCount, 1);
     EXPECT_EQ(run.list->At(0)->Success, 0);
     EXPECT_TRUE(ClustersOriginal(volume, 100, 8));
@@ -283,14 +283,14 @@ TEST(FreeSpaceWipe, ATemporaryFileThatCannotBeRemovedIsTriedAgainAndOtherwiseNam
         std::vector<std::wstring> expected{L"Log.CreateTempFileError"};
         if (!removableLater)
             expected.push_back(L"Log.TempFileDeleteError");
-        ASSERT_EQ(ErrorKeys(run.handler), expected);
+        ASSERT_EQ(Keys(run.handler), expected);
         EXPECT_EQ(run.io.Calls(IoCall::Delete), 2);
         EXPECT_EQ(run.Final().PartialCount, 1);
         if (removableLater) {
             EXPECT_TRUE(volume.Names().empty());
         } else {
             ASSERT_EQ(volume.Names().size(), 1u);
-            const LogRecord record = ErrorRecords(run.handler).back();
+            const LogRecord& record = run.handler.logs.back();
             EXPECT_EQ(record.variables.at(L"FileName"), *volume.Names().begin());
             EXPECT_EQ(record.variables.at(L"SystemErrorCode"), std::to_wstring(ERROR_SHARING_VIOLATION));
             EXPECT_EQ(record.path, kRoot);
@@ -308,8 +308,9 @@ TEST(FreeSpaceWipe, ClustersOfSixtyFourMebibytesAreWipedInTransfersThatFit)
     FaultInjectingIo io(volume);
     auto list = ListOf({kRoot});
     RecordingHandler handler;
+    handler.infoApart = true;
     RunJob(2, TargetFreeSpace, 1, *list, handler, io);
-    EXPECT_TRUE(ErrorKeys(handler).empty());
+    EXPECT_TRUE(handler.logs.empty());
     EXPECT_EQ(handler.deleted, std::vector<int32_t>{0});
     EXPECT_EQ(handler.finalState.Coverage.Current, int64_t(2) << 26);
     EXPECT_EQ(volume.Image().CoveredBytes(), uint64_t(2) << 26);
@@ -324,7 +325,7 @@ TEST(FreeSpaceWipe, AFileSystemThatRoundsTheBitmapStartFurtherIsWipedWhole)
     const std::vector<bool> before = UsageOf(volume);
     FreeSpaceRun run(volume);
     run.Run(2, 1);
-    EXPECT_TRUE(ErrorKeys(run.handler).empty());
+    EXPECT_TRUE(run.handler.logs.empty());
     EXPECT_EQ(run.handler.deleted, std::vector<int32_t>{0});
     for (Extent free : {Extent{100, 10}, Extent{5000, 20}, Extent{40000, 30}, Extent{69990, 10}})
         EXPECT_TRUE(ClustersEqual(volume, free.StartCluster, free.Clusters, 0)) << free.StartCluster;
@@ -347,7 +348,7 @@ TEST(FreeSpaceWipe, ARunCrossingAWindowBoundaryIsTwoRuns)
     EXPECT_EQ(wiped[2].StartCluster, 8000);
     EXPECT_TRUE(ClustersEqual(volume, 4000, 200, 0));
     EXPECT_TRUE(ClustersEqual(volume, 8000, 100, 0));
-    EXPECT_TRUE(ErrorKeys(run.handler).empty());
+    EXPECT_TRUE(run.handler.logs.empty());
     ExpectVolumeIntact(volume, before);
 }
 
@@ -366,7 +367,7 @@ TEST(FreeSpaceWipe, ClustersTakenByAnotherWriterBeforePlacementAreSkippedAndCoun
     FreeSpaceRun run(volume);
     run.Run(2, 1);
     ASSERT_TRUE(taken);
-    ASSERT_EQ(ErrorKeys(run.handler), std::vector<std::wstring>{L"Log.FreeSpaceClustersSkipped"});
+    ASSERT_EQ(Keys(run.handler), std::vector<std::wstring>{L"Log.FreeSpaceClustersSkipped"});
     ExpectPartialWithSkipped(run, 1);
     EXPECT_TRUE(ClustersEqual(volume, 100, 10, 0));
     EXPECT_TRUE(ClustersOriginal(volume, 110, 1));
@@ -390,7 +391,7 @@ TEST(FreeSpaceWipe, MovesThatLandElsewhereAreRetriedSmaller)
     EXPECT_TRUE(ClustersEqual(volume, 100, 8, 0));
     EXPECT_TRUE(ClustersEqual(volume, 300, 8, 0));
     EXPECT_TRUE(ClustersEqual(volume, 5000, 600, 0));
-    EXPECT_TRUE(ErrorKeys(run.handler).empty());
+    EXPECT_TRUE(run.handler.logs.empty());
     EXPECT_EQ(run.handler.deleted, std::vector<int32_t>{0});
     ExpectVolumeIntact(volume, before);
 }
@@ -408,7 +409,7 @@ TEST(FreeSpaceWipe, ALocationThatCannotBeReadEndsTheTargetInsteadOfHalving)
     EXPECT_TRUE(ClustersOriginal(volume, 300, 8));
     EXPECT_TRUE(ClustersOriginal(volume, 5000, 600));
     EXPECT_EQ(volume.TempFileSizes(), (std::vector<int64_t>{8, 8}));
-    ASSERT_EQ(ErrorKeys(run.handler), std::vector<std::wstring>{L"Log.GetTempFileLocationError"});
+    ASSERT_EQ(Keys(run.handler), std::vector<std::wstring>{L"Log.GetTempFileLocationError"});
     EXPECT_EQ(run.Final().PartialCount, 1);
     EXPECT_EQ(run.list->At(0)->Success, 0);
     EXPECT_TRUE(run.handler.deleted.empty());
@@ -426,7 +427,7 @@ TEST(FreeSpaceWipe, ATemporaryFileInMorePiecesThanOneAnswerHoldsIsMovedWithoutAn
     const std::vector<bool> before = UsageOf(volume);
     FreeSpaceRun run(volume);
     run.Run(2, 1);
-    EXPECT_TRUE(ErrorKeys(run.handler).empty());
+    EXPECT_TRUE(run.handler.logs.empty());
     EXPECT_EQ(MovesInto(volume, 100, 300), (std::vector<std::pair<int64_t, int64_t>>{{100, 200}}));
     EXPECT_TRUE(ClustersEqual(volume, 100, 200, 0));
     EXPECT_EQ(run.handler.deleted, std::vector<int32_t>{0});

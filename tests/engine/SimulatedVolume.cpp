@@ -81,12 +81,6 @@ void SimulatedVolume::AddStream(const std::wstring& path, const std::wstring& na
     AddFile(path + L":" + name, content);
 }
 
-void SimulatedVolume::SetAttributes(const std::wstring& path, DWORD attributes)
-{
-    Lock lock(mutex);
-    files[path].attributes = attributes;
-}
-
 std::vector<uint64_t> SimulatedVolume::TimesOf(const std::wstring& path)
 {
     Lock lock(mutex);

@@ -43,7 +43,6 @@ public:
     void AddDirectory(const std::wstring& path);
     // A named data stream of a file or folder that exists: `path` + ":" + `name`.
     void AddStream(const std::wstring& path, const std::wstring& name, const std::string& content);
-    void SetAttributes(const std::wstring& path, DWORD attributes);
     // Creation, last access and last write time of a file or folder, as 64-bit values.
     std::vector<uint64_t> TimesOf(const std::wstring& path);
     bool Exists(const std::wstring& path);
@@ -153,6 +152,7 @@ public:
     UINT TempFileName(const std::wstring& directory, const std::wstring& prefix, UINT unique,
                       std::wstring& name) override;
     bool CreateDir(const std::wstring& path) override;
+    // Also what a test sets on a file or folder that exists.
     bool SetAttributes(const std::wstring& path, DWORD attributes) override;
     bool FileSystemName(const std::wstring& root, std::wstring& name) override;
     bool Control(HANDLE device, DWORD code, const void* input, DWORD inputSize, void* output,
