@@ -50,6 +50,13 @@ bool ClustersEqual(SimulatedVolume& volume, int64_t start, int64_t count, uint8_
                                    value);
 }
 
+bool ClustersWritten(SimulatedVolume& volume, int64_t start, int64_t count)
+{
+    const uint64_t begin = uint64_t(start) * volume.ClusterSize(), end = begin + uint64_t(count) * volume.ClusterSize();
+    auto range = volume.Image().Covered().upper_bound(begin);
+    return range != volume.Image().Covered().begin() && (--range)->first <= begin && range->second >= end;
+}
+
 bool ClustersOriginal(SimulatedVolume& volume, int64_t start, int64_t count)
 {
     uint64_t begin = uint64_t(start) * volume.ClusterSize();

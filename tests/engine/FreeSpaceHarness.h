@@ -57,6 +57,8 @@ void ExpectVolumeIntact(SimulatedVolume& volume, const std::vector<bool>& before
 bool ClustersEqual(SimulatedVolume& volume, int64_t start, int64_t count, uint8_t value);
 // True when they still hold their original content.
 bool ClustersOriginal(SimulatedVolume& volume, int64_t start, int64_t count);
+// Every byte of the clusters was written by the job.
+bool ClustersWritten(SimulatedVolume& volume, int64_t start, int64_t count);
 
 std::vector<std::wstring> KeysWithout(const RecordingHandler& handler, const std::wstring& key);
 // The Info record with `key` (of a handler that keeps them apart); fails

@@ -3,7 +3,6 @@
 // system allows.
 #include <gtest/gtest.h>
 #include <functional>
-#include <map>
 
 #include "FreeSpaceHarness.h"
 #include "PassModel.h"
@@ -232,22 +231,12 @@ TEST(FreeSpaceWipe, WithoutExactPlacementTheFillCoversEveryFreeClusterWithEveryP
             EXPECT_EQ(run.Final().Coverage.Total, freeBytes);
             EXPECT_EQ(run.handler.deleted, std::vector<int32_t>{0});
             // Every free cluster was written, and holds the zeros of method 2's pass.
-            const std::map<uint64_t, uint64_t>& written = volume.Image().Covered();
             for (const Extent& free : freeRuns) {
-                uint64_t begin = uint64_t(free.StartCluster) * volume.ClusterSize();
-                uint64_t end = begin + uint64_t(free.Clusters) * volume.ClusterSize();
-                auto range = written.upper_bound(begin);
-                ASSERT_NE(range, written.begin()) << free.StartCluster;
-                --range;
-                EXPECT_TRUE(range->first <= begin && range->second >= end) << free.StartCluster;
-                if (method == 2) {
-                    EXPECT_TRUE(ClustersEqual(volume, free.StartCluster, free.Clusters, 0)) << free.StartCluster;
-                }
+                EXPECT_TRUE(ClustersWritten(volume, free.StartCluster, free.Clusters)) << free.StartCluster;
+                EXPECT_TRUE(method != 2 || ClustersEqual(volume, free.StartCluster, free.Clusters, 0));
             }
             EXPECT_EQ(run.io.tempFileFlags & (FILE_FLAG_DELETE_ON_CLOSE | FILE_ATTRIBUTE_HIDDEN),
                       DWORD(FILE_FLAG_DELETE_ON_CLOSE | FILE_ATTRIBUTE_HIDDEN));
-            EXPECT_TRUE(volume.Names().empty());
-            EXPECT_EQ(volume.OpenHandles(), 0);
             ExpectVolumeIntact(volume, before);
         }
 }

@@ -867,15 +867,6 @@ int64_t SimulatedVolume::RecordsGrown()
     return recordsGrown;
 }
 
-int64_t SimulatedVolume::FreeRecords()
-{
-    Lock lock(mutex);
-    int64_t count = 0;
-    for (const Record& record : records)
-        count += !record.inUse;
-    return count;
-}
-
 std::wstring SimulatedVolume::FolderOf(const std::wstring& path) const
 {
     size_t slash = path.rfind(L'\\');

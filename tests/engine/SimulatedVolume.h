@@ -90,7 +90,6 @@ public:
     // Free records that still hold `text`, and records the area grew by.
     int64_t FreeRecordsHolding(const std::string& text);
     int64_t RecordsGrown();
-    int64_t FreeRecords();
     std::wstring fileSystemName = L"NTFS";
 
     // The bitmap request rounds its starting cluster down to a multiple of
