@@ -144,6 +144,25 @@ UINT Win32WipeIo::TempFileName(const std::wstring& directory, const std::wstring
     return result;
 }
 
+bool Win32WipeIo::CreateDir(const std::wstring& path)
+{
+    return CreateDirectoryW(ExtendedPath(path).c_str(), nullptr) != 0;
+}
+
+bool Win32WipeIo::SetAttributes(const std::wstring& path, DWORD attributes)
+{
+    return SetFileAttributesW(ExtendedPath(path).c_str(), attributes) != 0;
+}
+
+bool Win32WipeIo::FileSystemName(const std::wstring& root, std::wstring& name)
+{
+    wchar_t buffer[MAX_PATH + 1] = {};
+    if (!GetVolumeInformationW(root.c_str(), nullptr, 0, nullptr, nullptr, nullptr, buffer, MAX_PATH + 1))
+        return false;
+    name = buffer;
+    return true;
+}
+
 bool Win32WipeIo::Control(HANDLE device, DWORD code, const void* input, DWORD inputSize, void* output,
                           DWORD outputSize, DWORD& returned)
 {

@@ -58,6 +58,12 @@ public:
     // GetTempFileNameW; the number it returns, 0 on failure. `name` receives the full path.
     virtual UINT TempFileName(const std::wstring& directory, const std::wstring& prefix, UINT unique,
                               std::wstring& name) = 0;
+    // CreateDirectoryW without security attributes.
+    virtual bool CreateDir(const std::wstring& path) = 0;
+    // SetFileAttributesW.
+    virtual bool SetAttributes(const std::wstring& path, DWORD attributes) = 0;
+    // The file system's name (NTFS, FAT32, ...) of a root, as GetVolumeInformationW gives it.
+    virtual bool FileSystemName(const std::wstring& root, std::wstring& name) = 0;
     // DeviceIoControl without overlapped I/O: partition information, drive
     // geometry, dismount, volume bitmap, retrieval pointers, move file and
     // compression requests.
@@ -92,6 +98,9 @@ public:
                          uint64_t& totalFreeBytes) override;
     UINT TempFileName(const std::wstring& directory, const std::wstring& prefix, UINT unique,
                       std::wstring& name) override;
+    bool CreateDir(const std::wstring& path) override;
+    bool SetAttributes(const std::wstring& path, DWORD attributes) override;
+    bool FileSystemName(const std::wstring& root, std::wstring& name) override;
     bool Control(HANDLE device, DWORD code, const void* input, DWORD inputSize, void* output,
                  DWORD outputSize, DWORD& returned) override;
     DWORD LastError() override;

@@ -5,6 +5,11 @@
 #include "engine/Sha1hasher.h"
 #include "engine/Wiperthread.h"
 
+bool IsDiskFull(DWORD error)
+{
+    return error == ERROR_DISK_FULL || error == ERROR_HANDLE_DISK_FULL;
+}
+
 bool WiperThread::WipeRound(int64_t units)
 {
     int64_t bytes = static_cast<int64_t>(state.RoundCount) * unitSize * units;
@@ -82,6 +87,11 @@ bool WiperThread::RunPass(HANDLE file, int64_t units, int32_t blockUnits, int64_
             PostSystemError(L"Log.FileSeekError", transfer.error, offsetBase + transfer.errorOffset);
             break;
         case TransferWriter::Outcome::TransferFailed:
+            // A volume without room is where the fill ends, not a failure.
+            if (stopAtDiskFull && !verify && IsDiskFull(transfer.error)) {
+                diskFullOffset = transfer.errorOffset;
+                break;
+            }
             PostSystemError(failureKey, transfer.error, offsetBase + transfer.errorOffset);
             break;
         case TransferWriter::Outcome::Short:
@@ -151,6 +161,10 @@ bool WiperThread::RunPass(HANDLE file, int64_t units, int32_t blockUnits, int64_
     // Data that may not have reached the medium is not wiped.
     if (!io.Flush(file)) {
         DWORD error = io.LastError();
+        if (stopAtDiskFull && IsDiskFull(error)) {
+            diskFullOffset = 0;
+            return false;
+        }
         PostSystemError(L"Log.FileWriteError", error, offsetBase);
         return false;
     }

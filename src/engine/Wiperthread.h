@@ -59,6 +59,9 @@ public:
 // The process-wide production instance; it has no state.
 JobSystem& SystemJobSystem();
 
+// The volume has no room left (ERROR_DISK_FULL, ERROR_HANDLE_DISK_FULL).
+bool IsDiskFull(DWORD error);
+
 class WiperThread {
 public:
     // One log record on its way from the worker to the user-interface thread.
@@ -221,24 +224,79 @@ protected:
     // conflict (the clusters are taken or reserved): the run is halved and
     // tried again. MoveFailed and MoveLocationUnknown are not: the system
     // cannot do what the job needs, and the target ends.
+    // How the placement of a free-space job ended.
+    enum class Placement { Done, Unavailable, Failed, Cancelled };
     enum MoveResult { MovePlaced = 0, MoveRefused = 1, MoveLocationUnknown = 2, MoveMisplaced = 3,
                       MoveWrongLength = 4, MoveFailed = 5 };
     bool GetVolumeSpace(const std::wstring& root, int32_t& clusterSize, int64_t& totalClusters,
                         int64_t& freeClusters);
-    // The free runs in [startCluster, endCluster) of the open volume.
-    bool AnalyzeVolume(ExtentArray& extents, int64_t& freeCount, int64_t endCluster, int64_t startCluster);
-    // A hidden, delete-on-close file of `clusters` clusters in `root`.
-    HANDLE CreateTempFile(const std::wstring& root, int64_t clusters);
-    int MoveTempFile(HANDLE file, const Extent& extent);
+    // The free runs in [startCluster, endCluster) of the open volume; false with the system's `error`.
+    bool AnalyzeVolume(ExtentArray& extents, int64_t& freeCount, int64_t endCluster, int64_t startCluster,
+                       DWORD& error);
+    // A hidden, delete-on-close file of `clusters` clusters in `root`. With
+    // `quietWhenFull`, a volume without room for it is no failure: nothing
+    // is logged and `full` is set.
+    HANDLE CreateTempFile(const std::wstring& root, int64_t clusters, bool quietWhenFull = false,
+                          bool* full = nullptr);
+    // Moves `file` onto `extent`; the system's `error` where it failed. Logs nothing.
+    int MoveTempFile(HANDLE file, const Extent& extent, DWORD& error);
     bool WipeTempFile(HANDLE file, const Extent& extent);
+    // What placement has met so far on one volume.
+    struct PlacementState {
+        int64_t placedClusters = 0;
+        int64_t skippedClusters = 0;
+        int32_t refusals = 0;                // moves refused while none has landed
+        DWORD heldError = ERROR_SUCCESS;     // a refusal worth a record, once placement is known to work
+        int32_t heldRepeats = 0;             // and its repeats
+    };
     // Places and wipes the runs of one window, halving a run whose placement
-    // conflicts down to single clusters, which are given up and counted in
-    // `skippedClusters`. False when the target cannot go on.
-    bool WipeExtents(const std::wstring& root, ExtentArray& extents, int64_t& skippedClusters);
+    // conflicts down to single clusters, which are given up and counted.
+    // Moves the system cannot do, or refuses again and again before any has
+    // landed, make placement Unavailable.
+    Placement WipeExtents(const std::wstring& root, ExtentArray& extents, PlacementState& placement,
+                          const wchar_t*& reasonKey, DWORD& reason);
     // Removes the temporary files whose removal failed earlier; logs those that stay.
     void RemoveLeftTempFiles();
     // Whether `file` lies in one piece, and where; false when that cannot be read.
     bool LocateTempFile(HANDLE file, bool& single, Extent& location);
+
+    // Places and wipes every free run of the volume `device`. Unavailable:
+    // the volume, its bitmap or its moves cannot be had; `reasonKey` and
+    // `reason` say which and why.
+    Placement PlaceFreeRuns(const std::wstring& root, const std::wstring& device, int64_t totalClusters,
+                            PlacementState& placement, const wchar_t*& reasonKey, DWORD& reason);
+
+    // The fill and the file records of a free-space job (Wiperthreadfill.cpp).
+    // Fills the volume with temporary files until it reports itself full;
+    // with `writePasses` each is wiped with every round, otherwise only
+    // allocated (its clusters were wiped already). False on a failure that
+    // ends the target; `filledBytes` counts the files wiped whole.
+    bool FillVolume(const std::wstring& root, bool writePasses, int64_t& filledBytes);
+    // A fill file of up to `clusters` clusters, fewer when the volume has no
+    // room for them; INVALID_HANDLE_VALUE with `full` when not one fits.
+    HANDLE CreateFillFile(const std::wstring& root, int64_t& clusters, bool& full);
+    // Every round over a fill file. A volume that runs full before the file
+    // does (the file system allocates as it is written) shortens the file to
+    // what it got and starts again. False on failure or cancel.
+    bool WipeFillFile(HANDLE file, int64_t& clusters);
+    // The hidden folder of the record phase in `root`; empty when it cannot be made.
+    std::wstring MakeRecordFolder(const std::wstring& root, DWORD& error);
+    // Creates small files (and folders to hold them) below `folder`, each
+    // written with every round, until the file system has no free record
+    // left (the volume is full), or kMaxRecordItems. False on a failure that
+    // ends the target; `error` is what stopped the phase.
+    bool ReuseRecords(const std::wstring& folder, DWORD& error);
+    // One record file at `path`, its data as large as a record holds it.
+    enum class RecordResult { Written, NoRoom, Failed };
+    RecordResult WriteRecordFile(const std::wstring& path, DWORD& error);
+    // Closes the fill files and removes the record files and folders, at
+    // once; what cannot be removed is kept for RemoveLeftTempFiles.
+    void RemoveTemporaryItems();
+    // Between the files of the fill and record phases: the last pass done, not one beyond it.
+    void ShowLastPass();
+
+    // Items of the record phase at most, so that a huge record area cannot run for ever.
+    static constexpr int32_t kMaxRecordItems = 1 << 18;
 
     DWORD ownerThread;  // the user-interface thread that made the job
     HWND window = nullptr;
@@ -266,6 +324,20 @@ protected:
     uint32_t nameRandom = 0;  // state of the generator of hiding names
     // Temporary files of a free-space target that could not be removed when made.
     std::vector<std::wstring> leftTempFiles;
+    std::vector<std::wstring> leftTempFolders;
+    // The open fill files (closing deletes them) and the record phase's
+    // files and folders, in the order they were made.
+    std::vector<HANDLE> fillFiles;
+    struct RecordItem {
+        std::wstring path;
+        bool folder;
+    };
+    std::vector<RecordItem> recordItems;
+    int32_t recordDataBytes = 0;  // data a record file gets; shrinks while it does not fit
+    // While set, a write the volume has no room for ends the pass without a
+    // record, and `diskFullOffset` tells where (the fill and record phases).
+    bool stopAtDiskFull = false;
+    int64_t diskFullOffset = -1;
     std::atomic<bool> cancelRequested{false};
     std::atomic<bool> paused{false};
     uint32_t lastReportTick = 0;

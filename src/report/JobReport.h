@@ -21,6 +21,7 @@ struct ReportStep {
     std::wstring captionKey;
     int64_t count = -1;   // -1: none
     std::wstring detail;
+    bool bytes = false;   // the count is a size in bytes
 };
 
 struct ReportRow {

@@ -1,8 +1,7 @@
 // The steps a job takes beyond the passes of its method, each a line of the
 // report made from the job's final state, its targets' outcomes or its
-// records. A step the engine gains (names hidden, streams wiped, coverage,
-// records reused) is one more entry: a counter of the state, or a record
-// key in kRecordSteps.
+// records. A step the engine gains (names hidden, streams wiped) is one more
+// entry: a counter of the state, or a record key in kRecordSteps.
 #include <cwchar>
 
 #include "report/JobReport.h"
@@ -26,6 +25,7 @@ const RecordStep kRecordSteps[] = {
     {L"Log.HardLinkKept", L"Report.StepHardLinksKept", nullptr, nullptr},
     {L"Log.CompressedFileWarning", L"Report.StepCompressedFiles", nullptr, nullptr},
     {L"Log.EncryptedFileWarning", L"Report.StepEncryptedFiles", nullptr, nullptr},
+    {L"Log.TempFolderDeleteError", L"Report.StepTempFolderLeft", nullptr, L"FolderName"},
 };
 
 bool Started(uint8_t outcome) { return outcome == OutcomeDestroyed || outcome == OutcomeKept; }
@@ -69,8 +69,16 @@ std::vector<ReportStep> JobSteps(const JobJournal& journal, const std::vector<Re
             steps.push_back({L"Report.StepDismounted", -1, {}});
         break;
     default:
-        if (passesBegan)
+        if (!passesBegan)
+            break;
+        // The way the free space was covered, what of it, and the file records.
+        if (final.Way == WayPlacement)
             steps.push_back({L"Report.StepTempFilesPlaced", -1, {}});
+        else if (final.Way == WayFill)
+            steps.push_back({L"Report.StepFilled", -1, {}});
+        steps.push_back({L"Report.StepCovered", final.Coverage.Current, {}, true});
+        steps.push_back({L"Report.StepCoveragePercent", CoveragePercent(final.Coverage), {}});
+        steps.push_back({L"Report.StepRecordsReused", final.RecordsReused, {}});
         break;
     }
     for (const RecordStep& source : kRecordSteps) {

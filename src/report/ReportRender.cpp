@@ -318,7 +318,9 @@ Section ReportTexts::Steps() const
 {
     Section section{T(L"Report.SectionSteps"), {}};
     for (const ReportStep& step : report.steps) {
-        if (step.count >= 0)
+        if (step.count >= 0 && step.bytes)
+            section.facts.push_back(ByteFact(step.captionKey, step.count));
+        else if (step.count >= 0)
             section.facts.push_back(Count(step.captionKey, step.count));
         else if (step.detail.empty())
             section.facts.push_back({T(step.captionKey), T(L"Report.Yes"), T(L"Report.Yes")});

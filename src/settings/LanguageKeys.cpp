@@ -17,9 +17,11 @@ Names StateVariables()
     Names names = {L"State",      L"TargetType", L"TargetIndex", L"TargetCount",   L"WipeMethod",   L"RoundIndex",
                    L"RoundCount", L"PassIndex",  L"PassCount",   L"FileDeletions", L"DirDeletions", L"PartialCount",
                    L"FailedCount", L"WarningCount"};
-    for (const wchar_t* pair : {L"TargetWrite", L"TargetRead", L"TotalWrite", L"TotalRead"})
+    for (const wchar_t* pair : {L"TargetWrite", L"TargetRead", L"TotalWrite", L"TotalRead", L"Coverage"})
         for (const wchar_t* part : {L"Current", L"CurrentK", L"Total", L"TotalK"})
             names.push_back(std::wstring(pair) + part);
+    names.push_back(L"CoveragePercent");
+    names.push_back(L"RecordsReused");
     return names;
 }
 
@@ -171,6 +173,15 @@ void AddLog(std::vector<LanguageKey>& keys)
     keys.push_back({L"Log.ElevationDeclined", kNone});
     keys.push_back({L"Log.ElevationFailed", kSystemError});
     keys.push_back({L"Log.TempFileDeleteError", Join(kSystemError, {L"FileName"})});
+    keys.push_back({L"Log.TempFolderDeleteError", Join(kSystemError, {L"FolderName"})});
+    // Free-space jobs: the way taken and why, and what was covered.
+    AddAll(keys, L"Log.",
+           {L"CreateTempFolderError", L"FreeSpaceFillNoVolume", L"FreeSpaceFillNoBitmap", L"FreeSpaceFillNoMoves",
+            L"FreeSpaceNoRecordsReused"},
+           kSystemError);
+    keys.push_back({L"Log.FreeSpacePlacement", kNone});
+    keys.push_back({L"Log.FreeSpaceCoverage", {L"CoverageCurrent", L"CoverageCurrentK", L"CoverageTotal",
+                                               L"CoverageTotalK", L"CoveragePercent", L"RecordsReused"}});
     AddAll(keys, L"Log.", {L"RepeatedErrorsFolded", L"RecordsFolded"}, {L"RecordCount"});
     keys.push_back({L"Log.ReportWriteError", Join(kSystemError, {L"ReportFile"})});
     // What a file job leaves of a file beyond its content.
@@ -198,7 +209,8 @@ void AddReport(std::vector<LanguageKey>& keys)
             L"StepFilesDeleted", L"StepFoldersRemoved", L"StepDismounted", L"StepTempFilesPlaced",
             L"StepClustersSkipped", L"StepTempFileLeft", L"StepNamesHidden", L"StepStreamsWiped",
             L"StepTracesCleared", L"StepNamesNotHidden", L"StepHardLinksKept", L"StepCompressedFiles",
-            L"StepEncryptedFiles", L"Yes", L"NoSteps", L"Checksum", L"ChecksumNote",
+            L"StepEncryptedFiles", L"StepTempFolderLeft", L"StepFilled",
+            L"StepCovered", L"StepCoveragePercent", L"StepRecordsReused", L"Yes", L"NoSteps", L"Checksum", L"ChecksumNote",
             L"SaveDialogTitle", L"SaveDialogFilter"});
     keys.push_back({L"Report.Title", {L"JobKind"}});
     AddAll(keys, L"Report.",

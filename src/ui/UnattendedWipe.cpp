@@ -270,6 +270,11 @@ void UnattendedWipe::OnLog(uint8_t category, const std::wstring& path, const std
 {
     journal.Record(log, static_cast<LogCategory>(category), path, messageKey, variables);
     std::wstring message = language.GetText(messageKey, variables);
+    // What a free-space job says of its way and coverage is a line of its own.
+    if (static_cast<LogCategory>(category) != LogCategory::Error && messageKey.rfind(L"Log.FreeSpace", 0) == 0) {
+        output.WriteLine(message);
+        return;
+    }
     // The job's other records are warnings: destroyed, but traces may be left.
     if (static_cast<LogCategory>(category) != LogCategory::Error) {
         Line(L"CommandLine.WarningAbout", {{L"Target", path}, {L"Message", message}});

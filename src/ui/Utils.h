@@ -8,6 +8,7 @@
 #include <string>
 #include <type_traits>
 
+#include "platform/SizeText.h"
 #include "settings/Oem.h"
 #include "settings/Unicodelanguage.h"
 #include "ui/Systemiconcache.h"
@@ -17,9 +18,6 @@
 // A file time (UTC) as the user's short date and time, "" when unconvertible.
 std::wstring FormatFileTime(const FILETIME& time);
 std::wstring FormatFileTime(uint64_t time);
-// Whole kilobytes, at least 1 for a non-empty size, digits grouped by spaces:
-// "1 024 kB".
-std::wstring FormatSizeKB(int64_t size);
 
 struct BitmapDeleter {
     void operator()(HBITMAP bitmap) const { DeleteObject(bitmap); }

@@ -82,6 +82,10 @@ int TFormVolumeWipe::BarPosition() const
     case WipeWindowState::Suspended:
         return BarPercent(current, total, false);
     case WipeWindowState::Finished: {
+        // Free space: what was overwritten of what was free, never full for
+        // nothing written.
+        if (targetType == TargetFreeSpace)
+            return stateData.FailedCount > 0 ? 0 : CoveragePercent(stateData.Coverage);
         // Full only for a volume the engine reported wiped; otherwise what was written.
         const FileInfo* target = targetList ? targetList->At(0) : nullptr;
         return BarPercent(current, total, JobComplete() && target && target->Success);

@@ -66,6 +66,9 @@ void AddStateVariables(TextVariables& variables, const WipeStateData& state)
     AddPair(variables, L"TargetRead", state.TargetRead);
     AddPair(variables, L"TotalWrite", state.TotalWrite);
     AddPair(variables, L"TotalRead", state.TotalRead);
+    AddPair(variables, L"Coverage", state.Coverage);
+    variables[L"CoveragePercent"] = std::to_wstring(CoveragePercent(state.Coverage));
+    variables[L"RecordsReused"] = std::to_wstring(state.RecordsReused);
     variables[L"FileDeletions"] = std::to_wstring(state.FileDeletions);
     variables[L"DirDeletions"] = std::to_wstring(state.DirDeletions);
     variables[L"PartialCount"] = std::to_wstring(state.PartialCount);

@@ -168,7 +168,7 @@ bool FaultInjectingIo::RemoveDir(const std::wstring& path)
 {
     const Rule* rule;
     if (cancelSent.load())
-        ++removedDirsAfterCancel;
+        removedDirsAfterCancel.push_back(path);
     return !Injected(IoCall::RemoveDir, rule) && inner.RemoveDir(path);
 }
 
@@ -237,4 +237,22 @@ bool FaultInjectingIo::Control(HANDLE device, DWORD code, const void* input, DWO
     returned = 0;
     return !Injected(IoCall::Control, rule) &&
            inner.Control(device, code, input, inputSize, output, outputSize, returned);
+}
+
+bool FaultInjectingIo::CreateDir(const std::wstring& path)
+{
+    const Rule* rule;
+    return !Injected(IoCall::CreateDir, rule) && inner.CreateDir(path);
+}
+
+bool FaultInjectingIo::SetAttributes(const std::wstring& path, DWORD attributes)
+{
+    const Rule* rule;
+    return !Injected(IoCall::SetAttributes, rule) && inner.SetAttributes(path, attributes);
+}
+
+bool FaultInjectingIo::FileSystemName(const std::wstring& root, std::wstring& name)
+{
+    const Rule* rule;
+    return !Injected(IoCall::FileSystemName, rule) && inner.FileSystemName(root, name);
 }

@@ -14,7 +14,8 @@ class WiperThread;
 enum class IoCall {
     Open, Seek, Read, Write, Flush, Size, SetEnd, Close, Delete, RemoveDir, Attributes,
     FileInformation, Rename, SetTimes, Streams,
-    DiskFreeSpace, DiskFreeSpaceEx, TempFileName, Control, Count
+    DiskFreeSpace, DiskFreeSpaceEx, TempFileName, Control,
+    CreateDir, SetAttributes, FileSystemName, Count
 };
 
 class FaultInjectingIo : public WipeIo {
@@ -56,7 +57,7 @@ public:
     // What happened after CancelAt cancelled the job (read once it has ended).
     bool CancelSent() const { return cancelSent.load(); }
     int writesAfterCancel = 0;
-    int removedDirsAfterCancel = 0;
+    std::vector<std::wstring> removedDirsAfterCancel;
     std::vector<std::wstring> deletedAfterCancel;
 
     HANDLE Open(const std::wstring& path, DWORD access, DWORD share, DWORD disposition,
@@ -81,6 +82,9 @@ public:
                          uint64_t& totalFreeBytes) override;
     UINT TempFileName(const std::wstring& directory, const std::wstring& prefix, UINT unique,
                       std::wstring& name) override;
+    bool CreateDir(const std::wstring& path) override;
+    bool SetAttributes(const std::wstring& path, DWORD attributes) override;
+    bool FileSystemName(const std::wstring& root, std::wstring& name) override;
     bool Control(HANDLE device, DWORD code, const void* input, DWORD inputSize, void* output,
                  DWORD outputSize, DWORD& returned) override;
     DWORD LastError() override { return inner.LastError(); }

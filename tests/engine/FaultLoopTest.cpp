@@ -53,6 +53,9 @@ public:
         HANDLE handle = FaultInjectingIo::Open(path, access, share, disposition, flags);
         if (handle != INVALID_HANDLE_VALUE)
             names[handle] = path;
+        // Only the record phase makes files of its own this way.
+        if (handle != INVALID_HANDLE_VALUE && disposition == CREATE_NEW)
+            tempNames.insert(path);
         return handle;
     }
     bool Write(HANDLE file, const void* buffer, DWORD bytes, DWORD& done) override
@@ -117,6 +120,13 @@ public:
         touched.insert(path);
         return FaultInjectingIo::Attributes(path);
     }
+    bool CreateDir(const std::wstring& path) override
+    {
+        bool made = FaultInjectingIo::CreateDir(path);
+        if (made)
+            tempFolders.insert(path);
+        return made;
+    }
     UINT TempFileName(const std::wstring& directory, const std::wstring& prefix, UINT unique,
                       std::wstring& name) override
     {
@@ -129,7 +139,7 @@ public:
     std::map<HANDLE, std::wstring> names;
     std::map<HANDLE, int64_t> moved;
     std::map<std::wstring, std::vector<int64_t>> passes;
-    std::set<std::wstring> touched, tempNames;
+    std::set<std::wstring> touched, tempNames, tempFolders;
     std::set<DWORD> writingThreads;
     std::map<std::wstring, std::wstring> originals;
     std::vector<std::pair<std::wstring, size_t>> deleteAttempts;
@@ -171,7 +181,8 @@ void CheckEveryJob(Problems& problems, const WatchingIo& io, SimulatedVolume& vo
                                                           std::to_string(handler.logs.size()));
     problems.Check(state.State == (io.CancelSent() ? StateCancelled : StateCompleted), "Completed, or Cancelled if cancelled");
     problems.Check(io.writesAfterCancel == 0, "nothing written after the cancel");
-    problems.Check(io.removedDirsAfterCancel == 0, "no folder removed after the cancel");
+    for (const std::wstring& path : io.removedDirsAfterCancel)
+        problems.Check(io.tempFolders.count(path) != 0, "no folder but the job's own removed after the cancel");
     for (const std::wstring& path : io.deletedAfterCancel)
         problems.Check(io.tempNames.count(path) != 0, "nothing but the job's own files deleted after the cancel");
     problems.Check(state.TargetWrite.Current <= state.TargetWrite.Total &&
@@ -187,6 +198,13 @@ void CheckEveryJob(Problems& problems, const WatchingIo& io, SimulatedVolume& vo
     for (const std::wstring& name : volume.Names())
         if (io.tempNames.count(name))
             problems.Check(named.count(name) != 0, "temporary file left behind unnamed");
+    std::set<std::wstring> namedFolders;
+    for (const LogRecord& record : handler.logs)
+        if (record.key == L"Log.TempFolderDeleteError")
+            namedFolders.insert(record.variables.at(L"FolderName"));
+    for (const std::wstring& folder : volume.Folders())
+        if (io.tempFolders.count(folder))
+            problems.Check(namedFolders.count(folder) != 0, "temporary folder left behind unnamed");
 }
 
 // The file job's world: files in the root and in a folder, a folder, and a
@@ -316,12 +334,16 @@ std::string CheckFileJob(FileJobWorld& world, WatchingIo& io, const RecordingHan
 struct FreeSpaceWorld {
     FreeSpaceWorld()
     {
+        // Its cluster is the volume's last, which stays in use.
+        volume.AddFile(kRoot + L"user", "a file of the user's");
         volume.SetInUse(0, volume.TotalClusters());
         for (const Extent& run : freeRuns)
             volume.SetInUse(run.StartCluster, run.Clusters, false);
         list.Add(new FileInfo(kRoot.substr(0, 2), FindData(L"\\")));
         list.At(0)->Path = kRoot;
+        volume.SetRecordArea({}, kDeleted);
     }
+    static constexpr const char* kDeleted = "deleted name and data";
     static WIN32_FIND_DATAW FindData(const wchar_t* name)
     {
         WIN32_FIND_DATAW entry{};
@@ -338,6 +360,11 @@ struct FreeSpaceWorld {
     FileList list;
 };
 
+// The same volume without a bitmap: the fill takes the place of placement.
+struct FillWorld : FreeSpaceWorld {
+    FillWorld() { volume.FailControl(FSCTL_GET_VOLUME_BITMAP, 1, ERROR_INVALID_FUNCTION, true); }
+};
+
 bool Covered(const SectorImage& image, uint64_t begin, uint64_t end)
 {
     auto range = image.Covered().upper_bound(begin);
@@ -350,7 +377,8 @@ bool Covered(const SectorImage& image, uint64_t begin, uint64_t end)
 std::string CheckFreeSpaceJob(FreeSpaceWorld& world, WatchingIo& io, const RecordingHandler& handler)
 {
     Problems problems;
-    CheckEveryJob(problems, io, world.volume, handler, 8);
+    // Besides the failures: the way taken and the coverage.
+    CheckEveryJob(problems, io, world.volume, handler, 10);
     const WipeStateData& state = handler.finalState;
     const FileInfo& target = *world.list.At(0);
     const uint64_t cluster = uint64_t(world.volume.ClusterSize());
@@ -361,6 +389,9 @@ std::string CheckFreeSpaceJob(FreeSpaceWorld& world, WatchingIo& io, const Recor
                            "free space reported wiped only with every free cluster written");
         problems.Check(handler.deleted == std::vector<int32_t>{0}, "OnTargetDeleted once");
         problems.Check(state.PartialCount + state.FailedCount == 0, "nothing counted against a wiped target");
+        problems.Check(CoveragePercent(state.Coverage) == 100, "Success only at full coverage");
+        problems.Check(world.volume.FreeRecordsHolding(FreeSpaceWorld::kDeleted) == 0,
+                       "Success only with every free record reused");
     } else {
         problems.Check(handler.deleted.empty(), "no OnTargetDeleted for free space not wiped");
         problems.Check(state.PartialCount + state.FailedCount == 1, "a target not wiped is counted");
@@ -376,9 +407,12 @@ std::string CheckFreeSpaceJob(FreeSpaceWorld& world, WatchingIo& io, const Recor
     int64_t inUse = 0;
     for (int64_t c = 0; c < world.volume.TotalClusters(); ++c)
         inUse += world.volume.InUse(c);
+    problems.Check(world.volume.ContentOf(kRoot + L"user") == "a file of the user's", "the user's file is unchanged");
+    problems.Check(world.volume.RecordsGrown() == 0, "the record area did not grow");
     int64_t leftTempClusters = 0;
     for (const std::wstring& name : world.volume.Names())
-        leftTempClusters += (world.volume.ContentOf(name).size() + cluster - 1) / cluster;
+        if (io.tempNames.count(name))
+            leftTempClusters += world.volume.ClustersOf(name);
     int64_t freeAtStart = 0;
     for (const Extent& run : world.freeRuns)
         freeAtStart += run.Clusters;
@@ -438,9 +472,13 @@ TEST(FaultLoop, EveryCallFailedOnceOrPartWayOrFromThereOnOrCancelledBreaksNoInva
             [](FreeSpaceWorld& world, WatchingIo& io, const RecordingHandler& handler) {
                 return CheckFreeSpaceJob(world, io, handler);
             });
-        std::printf("[fault loop] %-8s file job %d calls, free-space job %d calls\n", family.name,
-                    files.cleanCalls, freeSpace.cleanCalls);
-        runs += files.runs + freeSpace.runs;
+        LoopResult fill = RunLoop<FillWorld>(
+            TargetFreeSpace, family, [](FillWorld& world, WatchingIo& io, const RecordingHandler& handler) {
+                return CheckFreeSpaceJob(world, io, handler);
+            });
+        std::printf("[fault loop] %-8s file job %d calls, free-space job %d calls, filling %d calls\n", family.name,
+                    files.cleanCalls, freeSpace.cleanCalls, fill.cleanCalls);
+        runs += files.runs + freeSpace.runs + fill.runs;
     }
     std::printf("[fault loop] %d runs in %.1f s\n", runs, (GetTickCount() - start) / 1000.0);
 }

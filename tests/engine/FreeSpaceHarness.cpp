@@ -5,8 +5,21 @@
 RecordingVolumeIo::RecordingVolumeIo(SimulatedVolume& volume) : FaultInjectingIo(volume)
 {
     afterFlush = [this, &volume](HANDLE file) {
-        snapshots.push_back({volume.FileExtents(file), volume.FileContent(file)});
+        std::vector<Extent> extents = volume.FileExtents(file);
+        if (extents.empty())
+            recordSnapshots.push_back(volume.FileContent(file));
+        else
+            snapshots.push_back({extents, volume.FileContent(file)});
     };
+}
+
+HANDLE RecordingVolumeIo::Open(const std::wstring& path, DWORD access, DWORD share, DWORD disposition, DWORD flags)
+{
+    if (disposition == CREATE_ALWAYS) {
+        tempFileFlags = flags;
+        ++tempFiles;
+    }
+    return FaultInjectingIo::Open(path, access, share, disposition, flags);
 }
 
 std::vector<Extent> FreeSpaceRun::WipedRuns() const
@@ -37,6 +50,13 @@ bool ClustersEqual(SimulatedVolume& volume, int64_t start, int64_t count, uint8_
                                    value);
 }
 
+bool ClustersWritten(SimulatedVolume& volume, int64_t start, int64_t count)
+{
+    const uint64_t begin = uint64_t(start) * volume.ClusterSize(), end = begin + uint64_t(count) * volume.ClusterSize();
+    auto range = volume.Image().Covered().upper_bound(begin);
+    return range != volume.Image().Covered().begin() && (--range)->first <= begin && range->second >= end;
+}
+
 bool ClustersOriginal(SimulatedVolume& volume, int64_t start, int64_t count)
 {
     uint64_t begin = uint64_t(start) * volume.ClusterSize();
@@ -52,7 +72,8 @@ void ExpectVolumeIntact(SimulatedVolume& volume, const std::vector<bool>& before
     EXPECT_TRUE(volume.Names().empty()) << "a temporary file was left";
     EXPECT_EQ(volume.OpenHandles(), 0);
     EXPECT_EQ(volume.volumeWriteCalls.load(), 0);
-    EXPECT_EQ(volume.VolumeOpenAccess(), DWORD(GENERIC_READ));
+    // Read only, where the volume was opened at all.
+    EXPECT_EQ(volume.VolumeOpenAccess() & ~DWORD(GENERIC_READ), 0u);
     std::vector<bool> after = UsageOf(volume);
     ASSERT_EQ(after.size(), before.size());
     for (size_t c = 0; c < before.size(); ++c) {
@@ -70,4 +91,14 @@ std::vector<std::wstring> KeysWithout(const RecordingHandler& handler, const std
         if (record.key != key)
             keys.push_back(record.key);
     return keys;
+}
+
+LogRecord InfoRecord(const RecordingHandler& handler, const std::wstring& key)
+{
+    std::vector<LogRecord> found;
+    for (const LogRecord& record : handler.infos)
+        if (record.key == key)
+            found.push_back(record);
+    EXPECT_EQ(found.size(), 1u) << std::string(key.begin(), key.end());
+    return found.empty() ? LogRecord{} : found[0];
 }

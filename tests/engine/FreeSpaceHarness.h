@@ -17,11 +17,20 @@ struct PassSnapshot {
 class RecordingVolumeIo : public FaultInjectingIo {
 public:
     explicit RecordingVolumeIo(SimulatedVolume& volume);
+    HANDLE Open(const std::wstring& path, DWORD access, DWORD share, DWORD disposition, DWORD flags) override;
+    // Passes over files in clusters (temporary files, not record files).
     std::vector<PassSnapshot> snapshots;
+    // Every pass over a record file: what it held.
+    std::vector<std::string> recordSnapshots;
+    DWORD tempFileFlags = 0;  // of the last temporary file in the root
+    int64_t tempFiles = 0;    // temporary files made in the root
 };
 
 struct FreeSpaceRun {
-    explicit FreeSpaceRun(SimulatedVolume& volume) : volume(volume), io(volume), list(ListOf({volume.Root()})) {}
+    explicit FreeSpaceRun(SimulatedVolume& volume) : volume(volume), io(volume), list(ListOf({volume.Root()}))
+    {
+        handler.infoApart = true;
+    }
     void Run(int32_t method = 2, int32_t rounds = 1)
     {
         RunJob(method, TargetFreeSpace, rounds, *list, handler, io);
@@ -48,5 +57,10 @@ void ExpectVolumeIntact(SimulatedVolume& volume, const std::vector<bool>& before
 bool ClustersEqual(SimulatedVolume& volume, int64_t start, int64_t count, uint8_t value);
 // True when they still hold their original content.
 bool ClustersOriginal(SimulatedVolume& volume, int64_t start, int64_t count);
+// Every byte of the clusters was written by the job.
+bool ClustersWritten(SimulatedVolume& volume, int64_t start, int64_t count);
 
 std::vector<std::wstring> KeysWithout(const RecordingHandler& handler, const std::wstring& key);
+// The Info record with `key` (of a handler that keeps them apart); fails
+// the test when there is not exactly one.
+LogRecord InfoRecord(const RecordingHandler& handler, const std::wstring& key);

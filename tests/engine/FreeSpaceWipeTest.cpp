@@ -2,6 +2,7 @@
 // method's passes, nothing else changes, and runs are placed as the file
 // system allows.
 #include <gtest/gtest.h>
+#include <functional>
 
 #include "FreeSpaceHarness.h"
 #include "PassModel.h"
@@ -83,18 +84,26 @@ TEST(FreeSpaceWipe, EveryFreeClusterGetsEveryPassAndNothingElseChanges)
         int writes = 0, verifies = 0;
         for (const PlannedPass& pass : passes)
             (pass.kind == PlannedPass::Verify ? verifies : writes) += 1;
+        // The record phase's files count too: every pass of theirs left a snapshot.
+        int64_t recordPassBytes = 0;
+        for (const std::string& content : run.io.recordSnapshots)
+            recordPassBytes += int64_t(content.size());
+        recordPassBytes /= int64_t(passes.size());
+        EXPECT_GT(run.Final().RecordsReused, 0);
         const int64_t bytes = freeClusters * clusterSize * c.rounds;
-        EXPECT_EQ(run.Final().TargetWrite.Total, bytes * writes);
-        EXPECT_EQ(run.Final().TargetRead.Total, bytes * verifies);
-        EXPECT_EQ(run.Final().TargetRead.Current, bytes * verifies);
+        EXPECT_EQ(run.Final().Coverage.Current, freeClusters * clusterSize);
+        EXPECT_EQ(run.Final().TargetRead.Total, bytes * verifies + recordPassBytes * verifies);
+        EXPECT_EQ(run.Final().TargetRead.Current, bytes * verifies + recordPassBytes * verifies);
         if (c.method > 1) {
-            EXPECT_EQ(run.Final().TargetWrite.Current, bytes * writes);
+            EXPECT_EQ(run.Final().TargetWrite.Total, bytes * writes + recordPassBytes * writes);
+            EXPECT_EQ(run.Final().TargetWrite.Current, bytes * writes + recordPassBytes * writes);
         }
         EXPECT_EQ(run.Final().TotalWrite.Total, 0);
-        DWORD flags = volume.LastFileFlags();
+        DWORD flags = run.io.tempFileFlags;
         EXPECT_EQ(flags & (FILE_FLAG_NO_BUFFERING | FILE_FLAG_DELETE_ON_CLOSE | FILE_ATTRIBUTE_HIDDEN),
                   DWORD(FILE_FLAG_NO_BUFFERING | FILE_FLAG_DELETE_ON_CLOSE | FILE_ATTRIBUTE_HIDDEN));
-        EXPECT_EQ(volume.compressionRequests.load(), int64_t(wiped.size()));
+        EXPECT_EQ(volume.compressionRequests.load(), run.io.tempFiles);
+        EXPECT_GT(run.io.tempFiles, int64_t(wiped.size()));  // the fill that keeps the volume full
     }
 }
 
@@ -108,7 +117,10 @@ TEST(FreeSpaceWipe, AFullVolumeCreatesNoFileAndCountsAsWiped)
     EXPECT_TRUE(run.handler.logs.empty());
     EXPECT_EQ(run.handler.deleted, std::vector<int32_t>{0});
     EXPECT_TRUE(volume.TempFileSizes().empty());
-    EXPECT_EQ(run.Final().TargetWrite.Total, 0);
+    // Nothing was free, so all of it is covered; the free records still were reused.
+    EXPECT_EQ(run.Final().Coverage.Total, 0);
+    EXPECT_EQ(CoveragePercent(run.Final().Coverage), 100);
+    EXPECT_EQ(run.Final().RecordsReused, 8);
     ExpectVolumeIntact(volume, before);
 }
 
@@ -146,7 +158,7 @@ void ExpectPartialWithSkipped(const FreeSpaceRun& run, int64_t clusters)
     EXPECT_EQ(summaries, 1u);
 }
 
-TEST(FreeSpaceWipe, ARefusedRunIsHalvedDownToSingleClustersGivenUpAndTheTargetIsPartial)
+TEST(FreeSpaceWipe, ARefusedRunIsHalvedDownToSingleClustersWhichTheFillCovers)
 {
     for (DWORD error : {DWORD(ERROR_ACCESS_DENIED), DWORD(ERROR_INVALID_PARAMETER)}) {
         SCOPED_TRACE(error);
@@ -164,56 +176,86 @@ TEST(FreeSpaceWipe, ARefusedRunIsHalvedDownToSingleClustersGivenUpAndTheTargetIs
         EXPECT_EQ(std::vector<int64_t>(sizes.begin(), sizes.begin() + 5), (std::vector<int64_t>{3, 1, 2, 1, 1}));
         // Access denied is expected of clusters the system keeps; other errors
         // are logged once, their repeats counted.
-        std::vector<std::wstring> expected{L"Log.FreeSpaceClustersSkipped"};
+        std::vector<std::wstring> expected;
         if (error != ERROR_ACCESS_DENIED)
-            expected = {L"Log.MoveTempFileError", L"Log.FreeSpaceClustersSkipped", L"Log.RepeatedErrorsFolded"};
+            expected = {L"Log.MoveTempFileError", L"Log.RepeatedErrorsFolded"};
         ASSERT_EQ(Keys(run.handler), expected);
-        if (error != ERROR_ACCESS_DENIED) {
-            EXPECT_EQ(run.handler.logs.back().variables.at(L"RecordCount"), L"4");
-        }
-        ExpectPartialWithSkipped(run, 3);
-        EXPECT_TRUE(ClustersOriginal(volume, 100, 3));
+        // The clusters placement gave up were written by the fill that follows it.
+        EXPECT_EQ(InfoRecord(run.handler, L"Log.FreeSpaceCoverage").variables.at(L"CoveragePercent"), L"100");
+        EXPECT_EQ(run.handler.deleted, std::vector<int32_t>{0});
+        EXPECT_TRUE(ClustersEqual(volume, 100, 3, 0));
         EXPECT_TRUE(ClustersEqual(volume, 5000, 600, 0));
+        EXPECT_TRUE(volume.Names().empty());
         ExpectVolumeIntact(volume, before);
     }
 }
 
-TEST(FreeSpaceWipe, APlacementThatAlwaysFailsLeavesAPartialTargetAndFewRecords)
+TEST(FreeSpaceWipe, WithoutExactPlacementTheFillCoversEveryFreeClusterWithEveryPass)
 {
-    SimulatedVolume volume(kRoot, 512, 1, 9000);
-    volume.Fragment(5, 40, 60);
-    const int64_t freeClusters = volume.FreeClusters();
-    volume.RefuseMoves(0, volume.TotalClusters(), ERROR_INVALID_PARAMETER);
+    struct Way {
+        const char* name;
+        std::function<void(SimulatedVolume&, FaultInjectingIo&)> arrange;
+        const wchar_t* reasonKey;
+        DWORD reason;
+    };
+    const std::vector<Way> ways{
+        {"volume refused", [](SimulatedVolume&, FaultInjectingIo& io) { io.Fail(IoCall::Open, 1, ERROR_ACCESS_DENIED); },
+         L"Log.FreeSpaceFillNoVolume", ERROR_ACCESS_DENIED},
+        {"no bitmap", [](SimulatedVolume& v, FaultInjectingIo&) {
+             v.FailControl(FSCTL_GET_VOLUME_BITMAP, 1, ERROR_INVALID_FUNCTION, true); },
+         L"Log.FreeSpaceFillNoBitmap", ERROR_INVALID_FUNCTION},
+        {"every move refused", [](SimulatedVolume& v, FaultInjectingIo&) {
+             v.RefuseMoves(0, v.TotalClusters(), ERROR_INVALID_PARAMETER); },
+         L"Log.FreeSpaceFillNoMoves", ERROR_INVALID_PARAMETER},
+        {"moves unsupported", [](SimulatedVolume& v, FaultInjectingIo&) {
+             v.RefuseMoves(0, v.TotalClusters(), ERROR_INVALID_FUNCTION); },
+         L"Log.FreeSpaceFillNoMoves", ERROR_INVALID_FUNCTION},
+    };
+    for (const Way& way : ways)
+        for (int method : {2, 5}) {
+            SCOPED_TRACE(std::string(way.name) + ", method " + std::to_string(method));
+            SimulatedVolume volume(kRoot, 512, 1, 9000);
+            volume.Fragment(5, 40, 60);
+            const int64_t freeBytes = volume.FreeClusters() * volume.ClusterSize();
+            const std::vector<Extent> freeRuns = volume.FreeRuns();
+            const std::vector<bool> before = UsageOf(volume);
+            FreeSpaceRun run(volume);
+            way.arrange(volume, run.io);
+            run.Run(method, 2);
+
+            EXPECT_TRUE(run.handler.logs.empty());
+            const LogRecord reason = InfoRecord(run.handler, way.reasonKey);
+            EXPECT_EQ(reason.variables.at(L"SystemErrorCode"), std::to_wstring(way.reason));
+            EXPECT_EQ(run.Final().Way, WayFill);
+            EXPECT_EQ(run.Final().Coverage.Current, freeBytes);
+            EXPECT_EQ(run.Final().Coverage.Total, freeBytes);
+            EXPECT_EQ(run.handler.deleted, std::vector<int32_t>{0});
+            // Every free cluster was written, and holds the zeros of method 2's pass.
+            for (const Extent& free : freeRuns) {
+                EXPECT_TRUE(ClustersWritten(volume, free.StartCluster, free.Clusters)) << free.StartCluster;
+                EXPECT_TRUE(method != 2 || ClustersEqual(volume, free.StartCluster, free.Clusters, 0));
+            }
+            EXPECT_EQ(run.io.tempFileFlags & (FILE_FLAG_DELETE_ON_CLOSE | FILE_ATTRIBUTE_HIDDEN),
+                      DWORD(FILE_FLAG_DELETE_ON_CLOSE | FILE_ATTRIBUTE_HIDDEN));
+            ExpectVolumeIntact(volume, before);
+        }
+}
+
+TEST(FreeSpaceWipe, AMoveThatFailsOnTheDeviceEndsTheTargetWithoutHalving)
+{
+    SimulatedVolume volume(kRoot, 512, 1, 6000);
+    LeaveFree(volume, {{100, 8}, {300, 8}});
+    volume.RefuseMoves(0, 6000, ERROR_IO_DEVICE);
     const std::vector<bool> before = UsageOf(volume);
     FreeSpaceRun run(volume);
     run.Run(2, 1);
-    EXPECT_EQ(Keys(run.handler), (std::vector<std::wstring>{L"Log.MoveTempFileError", L"Log.FreeSpaceClustersSkipped",
-                                                            L"Log.RepeatedErrorsFolded"}));
-    // Only where the file system put a temporary file of itself was anything wiped.
-    const int64_t wiped = run.Final().TargetWrite.Current / volume.ClusterSize();
-    EXPECT_LT(wiped, freeClusters / 100);
-    ExpectPartialWithSkipped(run, freeClusters - wiped);
+    EXPECT_EQ(volume.Moves().size(), 1u);
+    ASSERT_EQ(Keys(run.handler), std::vector<std::wstring>{L"Log.MoveTempFileError"});
+    EXPECT_EQ(run.handler.logs[0].variables.at(L"SystemErrorCode"), std::to_wstring(ERROR_IO_DEVICE));
+    EXPECT_EQ(run.Final().PartialCount, 1);
+    EXPECT_EQ(run.list->At(0)->Success, 0);
+    EXPECT_TRUE(ClustersOriginal(volume, 100, 8));
     ExpectVolumeIntact(volume, before);
-}
-
-TEST(FreeSpaceWipe, AMoveTheSystemCannotDoAtAllEndsTheTargetWithoutHalving)
-{
-    for (DWORD error : {DWORD(ERROR_INVALID_FUNCTION), DWORD(ERROR_IO_DEVICE)}) {
-        SCOPED_TRACE(error);
-        SimulatedVolume volume(kRoot, 512, 1, 6000);
-        LeaveFree(volume, {{100, 8}, {300, 8}});
-        volume.RefuseMoves(0, 6000, error);
-        const std::vector<bool> before = UsageOf(volume);
-        FreeSpaceRun run(volume);
-        run.Run(2, 1);
-        EXPECT_EQ(volume.Moves().size(), 1u);
-        ASSERT_EQ(Keys(run.handler), std::vector<std::wstring>{L"Log.MoveTempFileError"});
-        EXPECT_EQ(run.handler.logs[0].variables.at(L"SystemErrorCode"), std::to_wstring(error));
-        EXPECT_EQ(run.Final().PartialCount, 1);
-        EXPECT_EQ(run.list->At(0)->Success, 0);
-        EXPECT_TRUE(ClustersOriginal(volume, 100, 8));
-        ExpectVolumeIntact(volume, before);
-    }
 }
 
 TEST(FreeSpaceWipe, ATemporaryFileThatCannotBeRemovedIsTriedAgainAndOtherwiseNamed)
@@ -255,10 +297,11 @@ TEST(FreeSpaceWipe, ClustersOfSixtyFourMebibytesAreWipedInTransfersThatFit)
     FaultInjectingIo io(volume);
     auto list = ListOf({kRoot});
     RecordingHandler handler;
+    handler.infoApart = true;
     RunJob(2, TargetFreeSpace, 1, *list, handler, io);
     EXPECT_TRUE(handler.logs.empty());
     EXPECT_EQ(handler.deleted, std::vector<int32_t>{0});
-    EXPECT_EQ(handler.finalState.TargetWrite.Current, int64_t(2) << 26);
+    EXPECT_EQ(handler.finalState.Coverage.Current, int64_t(2) << 26);
     EXPECT_EQ(volume.Image().CoveredBytes(), uint64_t(2) << 26);
     EXPECT_TRUE(volume.Names().empty());
 }
@@ -331,13 +374,14 @@ TEST(FreeSpaceWipe, MovesThatLandElsewhereAreRetriedSmaller)
     const std::vector<bool> before = UsageOf(volume);
     FreeSpaceRun run(volume);
     run.Run(2, 1);
-    // The run at 100 is split down to its first cluster, which is given up.
-    EXPECT_TRUE(ClustersOriginal(volume, 100, 1));
-    EXPECT_TRUE(ClustersEqual(volume, 101, 7, 0));
+    // The run at 100 is split down to its first cluster, which is given up
+    // by placement and written by the fill after it.
+    EXPECT_EQ(MovesInto(volume, 100, 101).back(), (std::pair<int64_t, int64_t>{100, 1}));
+    EXPECT_TRUE(ClustersEqual(volume, 100, 8, 0));
     EXPECT_TRUE(ClustersEqual(volume, 300, 8, 0));
     EXPECT_TRUE(ClustersEqual(volume, 5000, 600, 0));
-    ASSERT_EQ(Keys(run.handler), std::vector<std::wstring>{L"Log.FreeSpaceClustersSkipped"});
-    ExpectPartialWithSkipped(run, 1);
+    EXPECT_TRUE(run.handler.logs.empty());
+    EXPECT_EQ(run.handler.deleted, std::vector<int32_t>{0});
     ExpectVolumeIntact(volume, before);
 }
 

@@ -26,7 +26,7 @@ void RecordingHandler::OnLog(uint8_t category, const std::wstring& path, const s
 {
     delivered += 1;
     afterFinished += finishedCount;
-    logs.push_back({category, path, messageKey, variables});
+    (infoApart && category == kLogCategoryInfo ? infos : logs).push_back({category, path, messageKey, variables});
 }
 
 void RecordingHandler::OnTargetDeleted(int32_t index)

@@ -27,6 +27,9 @@ public:
     std::atomic<int> delivered{0};
     std::vector<WipeStateData> progress;
     std::vector<LogRecord> logs;
+    // With `infoApart`, Info records go to `infos` and `logs` holds the rest.
+    bool infoApart = false;
+    std::vector<LogRecord> infos;
     std::vector<int32_t> deleted;
     int finishedCount = 0;
     WipeStateData finalState;

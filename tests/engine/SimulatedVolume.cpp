@@ -81,12 +81,6 @@ void SimulatedVolume::AddStream(const std::wstring& path, const std::wstring& na
     AddFile(path + L":" + name, content);
 }
 
-void SimulatedVolume::SetAttributes(const std::wstring& path, DWORD attributes)
-{
-    Lock lock(mutex);
-    files[path].attributes = attributes;
-}
-
 std::vector<uint64_t> SimulatedVolume::TimesOf(const std::wstring& path)
 {
     Lock lock(mutex);
@@ -226,6 +220,19 @@ std::vector<std::pair<std::wstring, std::wstring>> SimulatedVolume::Renames()
     return renames;
 }
 
+std::set<std::wstring> SimulatedVolume::Folders()
+{
+    Lock lock(mutex);
+    return directories;
+}
+
+int64_t SimulatedVolume::ClustersOf(const std::wstring& path)
+{
+    Lock lock(mutex);
+    auto found = files.find(path);
+    return found == files.end() ? 0 : Clusters(found->second);
+}
+
 int SimulatedVolume::OpenHandles()
 {
     Lock lock(mutex);
@@ -361,6 +368,8 @@ std::string SimulatedVolume::FileContent(HANDLE handle)
 
 std::string SimulatedVolume::Content(const File& file)
 {
+    if (file.resident)
+        return file.data;
     std::string content;
     for (const Extent& extent : file.extents) {
         size_t at = content.size();
@@ -407,6 +416,10 @@ HANDLE SimulatedVolume::Open(const std::wstring& path, DWORD access, DWORD share
             Fail(ERROR_FILE_NOT_FOUND);
             return INVALID_HANDLE_VALUE;
         }
+        if (found != files.end() && disposition == CREATE_NEW) {
+            Fail(ERROR_FILE_EXISTS);
+            return INVALID_HANDLE_VALUE;
+        }
         // Opening for attributes alone shares with anyone, as on a real volume.
         if (access & ~(FILE_READ_ATTRIBUTES | SYNCHRONIZE))
             for (const auto& entry : handles)
@@ -414,10 +427,20 @@ HANDLE SimulatedVolume::Open(const std::wstring& path, DWORD access, DWORD share
                     Fail(ERROR_SHARING_VIOLATION);
                     return INVALID_HANDLE_VALUE;
                 }
+        if (found == files.end()) {
+            int64_t record = -1;
+            if (!TakeRecord(path, record))
+                return INVALID_HANDLE_VALUE;
+            File& made = files[path];
+            made.record = record;
+            made.resident = true;
+        }
         File& file = files[path];
         if (disposition == CREATE_ALWAYS) {
             Release(file);
             file.size = 0;
+            file.data.clear();
+            file.resident = file.record >= 0;
         }
         if (found == files.end() || disposition != OPEN_EXISTING)
             file.attributes =
@@ -479,6 +502,30 @@ bool SimulatedVolume::Transfer(HANDLE handle, void* buffer, DWORD bytes, DWORD& 
         return true;
     }
     File& file = files[open->name];
+    if (file.resident) {
+        int64_t end = open->pointer + bytes;
+        if (!write) {
+            int64_t length = std::max<int64_t>(0, std::min<int64_t>(bytes, file.size - open->pointer));
+            std::memcpy(data, file.data.data() + open->pointer, static_cast<size_t>(length));
+            open->pointer += length;
+            done = static_cast<DWORD>(length);
+            return true;
+        }
+        fileWriteCalls += 1;
+        if (end <= recordArea.residentBytes) {
+            if (static_cast<int64_t>(file.data.size()) < end)
+                file.data.resize(static_cast<size_t>(end));
+            std::memcpy(file.data.data() + open->pointer, data, bytes);
+            file.size = std::max(file.size, end);
+            WriteRecord(open->name, file);
+            open->pointer = end;
+            done = bytes;
+            return true;
+        }
+        if (!MakeNonResident(file, end))
+            return false;
+        fileWriteCalls -= 1;
+    }
     int64_t length = write ? bytes : std::max<int64_t>(0, std::min<int64_t>(bytes, file.size - open->pointer));
     std::vector<std::pair<int64_t, int64_t>> pieces;
     if (write) {
@@ -537,10 +584,23 @@ bool SimulatedVolume::SetEnd(HANDLE handle)
     if (!file)
         return Fail(ERROR_INVALID_HANDLE);
     int64_t size = Find(handle)->pointer;
+    if (file->resident && size <= recordArea.residentBytes) {
+        file->data.resize(static_cast<size_t>(size));
+        file->size = size;
+        WriteRecord(Find(handle)->name, *file);
+        return true;
+    }
+    if (file->resident && !MakeNonResident(*file, size))
+        return false;
     if (!Allocate(*file, (size + clusterSize - 1) / clusterSize))
         return false;
     file->size = size;
-    tempFileSizes.push_back(Clusters(*file));
+    OpenHandle& open = *Find(handle);
+    if (open.sizeEntry < 0) {
+        open.sizeEntry = int64_t(tempFileSizes.size());
+        tempFileSizes.push_back(0);
+    }
+    tempFileSizes[size_t(open.sizeEntry)] = Clusters(*file);
     return true;
 }
 
@@ -552,6 +612,7 @@ bool SimulatedVolume::Close(HANDLE handle)
         return Fail(ERROR_INVALID_HANDLE);
     if (!open->volume && (open->flags & FILE_FLAG_DELETE_ON_CLOSE)) {
         Release(files[open->name]);
+        ReleaseRecord(open->name, files[open->name].record);
         files.erase(open->name);
     }
     handles.erase(handle);
@@ -568,6 +629,7 @@ bool SimulatedVolume::Delete(const std::wstring& path)
     if (InUseByHandle(path))
         return Fail(ERROR_SHARING_VIOLATION);
     Release(found->second);
+    ReleaseRecord(path, found->second.record);
     files.erase(found);
     RemoveStreams(path);
     times.erase(path);
@@ -591,6 +653,17 @@ bool SimulatedVolume::RemoveDir(const std::wstring& path)
     directories.erase(path);
     RemoveStreams(path);
     times.erase(path);
+    auto record = directoryRecords.find(path);
+    if (record != directoryRecords.end()) {
+        ReleaseRecord(path, record->second);
+        directoryRecords.erase(record);
+    }
+    auto index = indexClusters.find(path);
+    if (index != indexClusters.end()) {
+        Mark(index->second, false);
+        indexClusters.erase(index);
+    }
+    folderEntries.erase(path);
     return true;
 }
 
@@ -723,7 +796,154 @@ UINT SimulatedVolume::TempFileName(const std::wstring& directory, const std::wst
     wchar_t digits[16];
     swprintf(digits, 16, L"%X", number & 0xFFFF);
     name = root + prefix.substr(0, 3) + digits + L".tmp";
-    if (!unique)
-        files[name];  // made empty, as the system does
+    if (!unique) {
+        // Made empty, as the system does.
+        int64_t record = -1;
+        if (!TakeRecord(name, record)) {
+            name.clear();
+            return 0;
+        }
+        File& file = files[name];
+        file.record = record;
+        file.resident = true;
+    }
     return number;
+}
+
+bool SimulatedVolume::CreateDir(const std::wstring& path)
+{
+    Lock lock(mutex);
+    if (files.count(path) != 0 || directories.count(path) != 0 || SameName(path + L"\\", root))
+        return Fail(ERROR_ALREADY_EXISTS);
+    if (!ParentExists(path))
+        return Fail(ERROR_PATH_NOT_FOUND);
+    int64_t record = -1;
+    if (!TakeRecord(path, record))
+        return false;
+    directories.insert(path);
+    directoryRecords[path] = record;
+    return true;
+}
+
+bool SimulatedVolume::SetAttributes(const std::wstring& path, DWORD attributes)
+{
+    Lock lock(mutex);
+    auto found = files.find(path);
+    if (found != files.end())
+        found->second.attributes = attributes;
+    else if (directories.count(path) == 0)
+        return Fail(ERROR_FILE_NOT_FOUND);
+    return true;
+}
+
+bool SimulatedVolume::FileSystemName(const std::wstring& path, std::wstring& name)
+{
+    Lock lock(mutex);
+    if (!SameName(path, root))
+        return Fail(ERROR_PATH_NOT_FOUND);
+    name = fileSystemName;
+    return true;
+}
+
+void SimulatedVolume::SetRecordArea(const RecordArea& area, const std::string& oldContent)
+{
+    Lock lock(mutex);
+    recordArea = area;
+    records.assign(static_cast<size_t>(area.freeRecords), Record{false, oldContent});
+}
+
+int64_t SimulatedVolume::FreeRecordsHolding(const std::string& text)
+{
+    Lock lock(mutex);
+    int64_t count = 0;
+    for (const Record& record : records)
+        count += !record.inUse && record.content.find(text) != std::string::npos;
+    return count;
+}
+
+int64_t SimulatedVolume::RecordsGrown()
+{
+    Lock lock(mutex);
+    return recordsGrown;
+}
+
+std::wstring SimulatedVolume::FolderOf(const std::wstring& path) const
+{
+    size_t slash = path.rfind(L'\\');
+    return slash == std::wstring::npos ? std::wstring() : path.substr(0, slash);
+}
+
+bool SimulatedVolume::TakeRecord(const std::wstring& path, int64_t& record)
+{
+    EnsureBitmap();
+    auto freeCluster = [this] {
+        for (int64_t c = 0; c < totalClusters; ++c)
+            if (!InUse(c))
+                return c;
+        return int64_t(-1);
+    };
+    const std::wstring folder = FolderOf(path);
+    // A folder made here holds only so many names in its record.
+    bool indexGrows = directoryRecords.count(folder) != 0 && folderEntries[folder] >= recordArea.folderEntries &&
+                      indexClusters.count(folder) == 0;
+    if (indexGrows) {
+        int64_t cluster = freeCluster();
+        if (cluster < 0)
+            return Fail(ERROR_DISK_FULL);
+        Mark(cluster, true);
+        indexClusters[folder] = cluster;
+    }
+    auto found = std::find_if(records.begin(), records.end(), [](const Record& r) { return !r.inUse; });
+    if (found == records.end()) {
+        int64_t cluster = freeCluster();
+        if (cluster < 0)
+            return Fail(ERROR_DISK_FULL);
+        // The area grows into a cluster of its own, which it keeps.
+        Mark(cluster, true);
+        recordsGrown += recordArea.growth;
+        records.resize(records.size() + static_cast<size_t>(recordArea.growth));
+        found = records.end() - recordArea.growth;
+    }
+    record = found - records.begin();
+    found->inUse = true;
+    folderEntries[folder] += 1;
+    std::string name(path.begin() + static_cast<std::ptrdiff_t>(folder.size()), path.end());
+    found->content.replace(0, std::min(name.size(), found->content.size()), name);
+    return true;
+}
+
+void SimulatedVolume::ReleaseRecord(const std::wstring& path, int64_t record)
+{
+    if (record < 0)
+        return;
+    records[size_t(record)].inUse = false;
+    folderEntries[FolderOf(path)] -= 1;
+}
+
+void SimulatedVolume::WriteRecord(const std::wstring& path, const File& file)
+{
+    if (file.record < 0)
+        return;
+    const std::wstring folder = FolderOf(path);
+    std::string written(path.begin() + static_cast<std::ptrdiff_t>(folder.size()), path.end());
+    written += file.data;
+    std::string& content = records[size_t(file.record)].content;
+    content.replace(0, std::min(written.size(), content.size()), written);
+}
+
+bool SimulatedVolume::MakeNonResident(File& file, int64_t bytes)
+{
+    const std::string data = file.data;
+    if (!Allocate(file, (bytes + clusterSize - 1) / clusterSize))
+        return false;
+    file.resident = false;
+    file.data.clear();
+    std::vector<std::pair<int64_t, int64_t>> pieces;
+    MapRange(file, 0, static_cast<int64_t>(data.size()), pieces);
+    const auto* from = reinterpret_cast<const uint8_t*>(data.data());
+    for (const auto& [offset, length] : pieces) {
+        image.Write(static_cast<uint64_t>(offset), from, static_cast<size_t>(length), false);
+        from += length;
+    }
+    return true;
 }

@@ -43,7 +43,6 @@ public:
     void AddDirectory(const std::wstring& path);
     // A named data stream of a file or folder that exists: `path` + ":" + `name`.
     void AddStream(const std::wstring& path, const std::wstring& name, const std::string& content);
-    void SetAttributes(const std::wstring& path, DWORD attributes);
     // Creation, last access and last write time of a file or folder, as 64-bit values.
     std::vector<uint64_t> TimesOf(const std::wstring& path);
     bool Exists(const std::wstring& path);
@@ -72,6 +71,27 @@ public:
     // Runs before every move request is served, inside the request.
     std::function<void()> beforeMove;
 
+    // The file records, as NTFS keeps them: every file or folder made takes
+    // the first free record, overwriting it as far as its name and, while it
+    // is no larger than `residentBytes`, its data reach; larger data needs
+    // clusters. A folder's record holds `folderEntries` names, more need a
+    // cluster for its index. When no record is free the area grows by
+    // `growth` records, taking a cluster, or creation fails with
+    // ERROR_DISK_FULL when none is free either. Files added by AddFile and
+    // the root hold no record here.
+    struct RecordArea {
+        int64_t freeRecords = 8;
+        int32_t residentBytes = 700;
+        int32_t folderEntries = 4;
+        int32_t growth = 16;
+    };
+    // Replaces the free records; each holds `oldContent` (a deleted file's name and data).
+    void SetRecordArea(const RecordArea& area, const std::string& oldContent);
+    // Free records that still hold `text`, and records the area grew by.
+    int64_t FreeRecordsHolding(const std::string& text);
+    int64_t RecordsGrown();
+    std::wstring fileSystemName = L"NTFS";
+
     // The bitmap request rounds its starting cluster down to a multiple of
     // this; 8 is what the request promises, file systems may round further.
     int64_t bitmapRounding = 8;
@@ -90,8 +110,10 @@ public:
         bool moved;
     };
     std::vector<MoveRecord> Moves();
-    std::vector<int64_t> TempFileSizes();  // clusters of every temporary file, in order of sizing
+    std::vector<int64_t> TempFileSizes();  // clusters of every temporary file, as last sized, in order of sizing
     std::set<std::wstring> Names();        // files (and streams, as "file:name") present
+    std::set<std::wstring> Folders();      // folders present
+    int64_t ClustersOf(const std::wstring& path);  // 0 for a file kept in its record
     // Every rename done, in order: from, to.
     std::vector<std::pair<std::wstring, std::wstring>> Renames();
     int OpenHandles();
@@ -128,6 +150,10 @@ public:
                          uint64_t& totalFreeBytes) override;
     UINT TempFileName(const std::wstring& directory, const std::wstring& prefix, UINT unique,
                       std::wstring& name) override;
+    bool CreateDir(const std::wstring& path) override;
+    // Also what a test sets on a file or folder that exists.
+    bool SetAttributes(const std::wstring& path, DWORD attributes) override;
+    bool FileSystemName(const std::wstring& root, std::wstring& name) override;
     bool Control(HANDLE device, DWORD code, const void* input, DWORD inputSize, void* output,
                  DWORD outputSize, DWORD& returned) override;
     DWORD LastError() override { return GetLastError(); }
@@ -138,6 +164,13 @@ private:
         int64_t size = 0;
         DWORD attributes = FILE_ATTRIBUTE_NORMAL;
         uint64_t index = 0;  // the file's number on the volume
+        int64_t record = -1;   // its file record, when it has one
+        bool resident = false;  // its data is in the record
+        std::string data;       // the data while resident
+    };
+    struct Record {
+        bool inUse = false;
+        std::string content;
     };
     struct OpenHandle {
         bool volume = false;
@@ -146,6 +179,7 @@ private:
         DWORD access = 0;
         DWORD flags = 0;
         int64_t pointer = 0;
+        int64_t sizeEntry = -1;  // its file's entry in tempFileSizes
     };
     struct MoveRule {
         int64_t start, count;
@@ -189,6 +223,14 @@ private:
                            DWORD& returned);
     bool MoveFile(const void* input, DWORD inputSize);
     static std::vector<Extent> Merge(const std::vector<int64_t>& clusters);
+    // A record and a name in its folder for a new item `path`; false with ERROR_DISK_FULL.
+    bool TakeRecord(const std::wstring& path, int64_t& record);
+    void ReleaseRecord(const std::wstring& path, int64_t record);
+    // The record of a resident file shows its name and data.
+    void WriteRecord(const std::wstring& path, const File& file);
+    // Moves a resident file's data to clusters enough for `bytes`.
+    bool MakeNonResident(File& file, int64_t bytes);
+    std::wstring FolderOf(const std::wstring& path) const;
 
     std::recursive_mutex mutex;
     const std::wstring root;
@@ -216,4 +258,10 @@ private:
     std::vector<MoveRecord> moves;
     std::vector<int64_t> tempFileSizes;
     std::vector<std::pair<std::wstring, std::wstring>> renames;
+    RecordArea recordArea;
+    std::vector<Record> records = std::vector<Record>(size_t(RecordArea().freeRecords));
+    int64_t recordsGrown = 0;
+    std::map<std::wstring, int64_t> directoryRecords;
+    std::map<std::wstring, int> folderEntries;      // names in each folder made with a record
+    std::map<std::wstring, int64_t> indexClusters;  // the cluster a folder's index took
 };

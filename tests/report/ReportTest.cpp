@@ -265,3 +265,51 @@ TEST_F(ReportTest, StepsBeyondThePassesAndWarningsShowInTheStepsAndTheResult)
         EXPECT_NE(csv.find(Narrow(language.GetText(c.status)).substr(0, 40)), std::string::npos);
     }
 }
+TEST_F(ReportTest, AFreeSpaceJobGivesItsWayCoverageAndRecordsReusedAsSteps)
+{
+    struct Case {
+        const char* name;
+        uint8_t way;
+        int64_t covered, free;
+        int32_t records;
+        uint8_t outcome;
+        bool folderLeft;
+        std::vector<std::pair<std::wstring, int64_t>> steps;  // caption, count (-1: none)
+    };
+    const std::vector<Case> cases{
+        {"placed whole", WayPlacement, 8192, 8192, 12, OutcomeDestroyed, false,
+         {{L"Report.StepTempFilesPlaced", -1}, {L"Report.StepCovered", 8192}, {L"Report.StepCoveragePercent", 100},
+          {L"Report.StepRecordsReused", 12}}},
+        {"filled in part", WayFill, 3000, 4000, 0, OutcomeKept, true,
+         {{L"Report.StepFilled", -1}, {L"Report.StepCovered", 3000}, {L"Report.StepCoveragePercent", 75},
+          {L"Report.StepRecordsReused", 0}, {L"Report.StepTempFolderLeft", -1}}},
+        {"cancelled before it began", WayUndecided, 0, 4000, 0, OutcomeNotStarted, false, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        JobJournal journal;
+        journal.Begin(TargetFreeSpace, 2, 1);
+        if (c.folderLeft)
+            journal.Record(log, LogCategory::Error, L"V:\\", L"Log.TempFolderDeleteError",
+                           {{L"FolderName", L"V:\\VQ1A"}, {L"SystemErrorCode", L"5"}});
+        WipeStateData final;
+        final.Way = c.way;
+        final.Coverage = {c.covered, c.free};
+        final.RecordsReused = c.records;
+        journal.End(final);
+        ReportRow row;
+        row.path = L"V:\\";
+        row.isFile = false;
+        row.outcome = c.outcome;
+        std::vector<ReportStep> steps = JobSteps(journal, {row});
+        ASSERT_EQ(steps.size(), c.steps.size());
+        for (size_t i = 0; i < steps.size(); ++i) {
+            EXPECT_EQ(steps[i].captionKey, c.steps[i].first) << i;
+            EXPECT_EQ(steps[i].count, c.steps[i].second) << i;
+            EXPECT_EQ(steps[i].bytes, c.steps[i].first == L"Report.StepCovered") << i;
+        }
+        if (c.folderLeft) {
+            EXPECT_EQ(steps.back().detail, L"V:\\VQ1A");
+        }
+    }
+}

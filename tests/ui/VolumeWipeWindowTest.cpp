@@ -3,6 +3,7 @@
 // outcome, and the one log record of a volume wiped completely.
 #include "WipeTestSupport.h"
 #include "engine/SimulatedVolume.h"
+#include "platform/SizeText.h"
 #include "settings/Unicodelanguage.h"
 #include "ui/DriveWipeWindow.h"
 #include "ui/FreeSpaceWipeWindow.h"
@@ -161,8 +162,9 @@ TEST_F(VolumeWipeTest, ACancelledJobSaysCancelledAndShowsHowFarItGot)
         EXPECT_EQ(freeSpace.LabelHeader.Caption(), Text(freeSpace, L"FreeSpaceWipeWindow", L"HeaderCancelled"));
         EXPECT_EQ(freeSpace.LabelProgress.Caption(), Text(freeSpace, L"FreeSpaceWipeWindow", L"ProgressCancelled"));
         const WipeStateData& data = freeSpace.StateData();
+        // The bar shows the coverage: what was overwritten of what was free.
         EXPECT_LT(freeSpace.PBFileProgress.Position(), 100);
-        EXPECT_EQ(freeSpace.PBFileProgress.Position(), Percent(data.TargetWrite.Current, data.TargetWrite.Total));
+        EXPECT_EQ(freeSpace.PBFileProgress.Position(), CoveragePercent(data.Coverage));
     });
     EXPECT_EQ(CountLogRecords(L"Log.FreeSpaceWiped", Wiped(2, 1)), 0);
     EXPECT_EQ(CountLogRecords(LogCategory::Error), 0);
@@ -202,19 +204,30 @@ TEST_F(VolumeWipeTest, ADriveWithABadSectorIsNotReportedWiped)
     EXPECT_GE(CountLogRecords(LogCategory::Error, L"V:\\"), 1);
 }
 
-TEST_F(VolumeWipeTest, FreeSpaceWithARunThatCannotBePlacedIsNotReportedWiped)
+TEST_F(VolumeWipeTest, FreeSpaceTakenByAnotherProgramIsNotReportedWipedAndTheNumbersSaySo)
 {
     volume.Fragment(6, 20, 30);
     Extent first = volume.FreeRuns().front();
-    // Clusters the system keeps for itself: refused without a record of their own.
-    volume.RefuseMoves(first.StartCluster, first.Clusters, ERROR_ACCESS_DENIED);
+    // Another program takes the first free run just before it is placed on.
+    bool taken = false;
+    volume.beforeMove = [&] {
+        if (!taken) {
+            taken = true;
+            volume.SetInUse(first.StartCluster, first.Clusters);
+        }
+    };
     Run(freeSpace, [&] {
         StartConfirmed(freeSpace);
         ASSERT_TRUE(WaitFor(freeSpace, WipeWindowState::Finished));
-        EXPECT_EQ(freeSpace.StateData().State, StateCompleted);
+        const WipeStateData& data = freeSpace.StateData();
+        EXPECT_EQ(data.State, StateCompleted);
         EXPECT_EQ(freeSpace.TargetList()->At(0)->Success, 0);
+        EXPECT_EQ(data.Coverage.Total - data.Coverage.Current, first.Clusters * volume.ClusterSize());
         EXPECT_EQ(freeSpace.LabelHeader.Caption(),
                   Text(freeSpace, L"FreeSpaceWipeWindow", L"HeaderCompletedWithErrors"));
+        EXPECT_NE(freeSpace.LabelHeader.Caption().find(FormatSizeKB(data.Coverage.Current)), std::wstring::npos);
+        EXPECT_EQ(freeSpace.PBFileProgress.Position(), CoveragePercent(data.Coverage));
+        EXPECT_LT(freeSpace.PBFileProgress.Position(), 100);
     });
     EXPECT_EQ(CountLogRecords(L"Log.FreeSpaceWiped", Wiped(2, 1)), 0);
     EXPECT_EQ(CountLogRecords(L"Log.FreeSpaceClustersSkipped", {{L"ClusterCount", std::to_wstring(first.Clusters)}}),

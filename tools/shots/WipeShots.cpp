@@ -277,8 +277,14 @@ void ShootVolumeWindow(Shooter& shooter, bool drive)
         if (drive) {
             volume.BadSector(20000, ERROR_CRC);
         } else {
+            // Another program takes the first free run just before it is
+            // placed on: what is left of the free space is less than all.
             Extent first = volume.FreeRuns().front();
-            volume.RefuseMoves(first.StartCluster, first.Clusters, ERROR_ACCESS_DENIED);
+            volume.beforeMove = [&volume, first, taken = false]() mutable {
+                if (!taken)
+                    volume.SetInUse(first.StartCluster, first.Clusters);
+                taken = true;
+            };
         }
     }, [&](TFormVolumeWipe& window) {
         Press(window.ButtonStart);
