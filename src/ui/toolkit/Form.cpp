@@ -468,10 +468,76 @@ HWND ComboBoxOf(HWND window)
 
 }  // namespace
 
+namespace {
+
+void CollectControls(const Container& container, std::vector<Control*>& controls)
+{
+    for (Control* control : container.Controls()) {
+        controls.push_back(control);
+        if (auto* inner = dynamic_cast<const Container*>(control))
+            CollectControls(*inner, controls);
+    }
+}
+
+// The control a window belongs to: its own, or the one it is part of (the edit inside a drop-down list).
+Control* OwningControl(HWND window)
+{
+    for (; window != nullptr; window = GetParent(window)) {
+        if (Control* control = Control::FromHandle(window))
+            return control;
+    }
+    return nullptr;
+}
+
+bool UsableWindow(HWND window)
+{
+    return window != nullptr && IsWindowVisible(window) && IsWindowEnabled(window);
+}
+
+}  // namespace
+
+bool Form::PressMnemonic(HWND focus, wchar_t letter)
+{
+    wchar_t wanted = MnemonicIn(std::wstring(L"&") + letter);
+    if (wanted == 0)
+        return false;
+    std::vector<Control*> controls;
+    CollectControls(*this, controls);
+    Control* focused = OwningControl(focus);
+    auto start = std::find(controls.begin(), controls.end(), focused);
+    size_t first = start == controls.end() ? 0 : static_cast<size_t>(start - controls.begin()) + 1;
+    // From the focused control on, so that a second press reaches a second control with the same letter.
+    for (size_t step = 0; step < controls.size(); ++step) {
+        Control* control = controls[(first + step) % controls.size()];
+        if (control->Mnemonic() == wanted && UsableWindow(control->Handle())) {
+            control->MnemonicPressed();
+            return true;
+        }
+    }
+    return false;
+}
+
 bool Form::PreTranslateMessage(MSG& message)
 {
     if (window_ == nullptr || !IsWindowEnabled(window_))
         return false;
+    if (message.message == WM_KEYDOWN || message.message == WM_SYSKEYDOWN) {
+        auto key = static_cast<WORD>(message.wParam);
+        Control* focused = OwningControl(message.hwnd);
+        if (focused != nullptr && focused->OwnerForm() == this && focused->HandleKey(key))
+            return true;
+        if (OnShortCut && OnShortCut(key))
+            return true;
+    }
+    if (message.message == WM_SYSCHAR && PressMnemonic(message.hwnd, static_cast<wchar_t>(message.wParam)))
+        return true;
+    if (message.message == WM_CHAR && message.wParam > L' ') {
+        // A letter typed where the focus takes no typing (a button, a bar) is a mnemonic, as in dialogs.
+        auto code = static_cast<UINT>(SendMessageW(message.hwnd, WM_GETDLGCODE, 0, reinterpret_cast<LPARAM>(&message)));
+        if (!(code & (DLGC_WANTCHARS | DLGC_WANTMESSAGE | DLGC_HASSETSEL)) &&
+            PressMnemonic(message.hwnd, static_cast<wchar_t>(message.wParam)))
+            return true;
+    }
     if (message.message == WM_KEYDOWN && (message.wParam == VK_RETURN || message.wParam == VK_ESCAPE)) {
         // An open drop-down list takes Enter and Escape for itself.
         HWND combo = ComboBoxOf(message.hwnd);
@@ -488,9 +554,13 @@ bool Form::PreTranslateMessage(MSG& message)
         } else if (Button* cancel = FindButton(false, *this)) {
             cancel->Click();
             return true;
+        } else if (modal_) {
+            // A modal window without a Cancel button closes with Escape, as a dialog does.
+            Close();
+            return true;
         }
     }
-    // Tab, arrow keys between grouped controls, mnemonics.
+    // Tab, arrow keys between grouped controls.
     return IsDialogMessageW(window_, &message) != FALSE;
 }
 
