@@ -179,8 +179,17 @@ void TFormMain::LoadBranding(const std::wstring& path)
     // The brand's sizes are pixels at 96 DPI, scaled like the rest of the
     // layout so that the captions fit on any monitor; the glyphs keep theirs.
     PanelToolBar.SetDockedSizePx(ScaleToPx(branding_.GetValue("Settings/ButtonHeight").GetInt()));
-    for (const Button& button : Buttons())
+    int leftSlots = 0, rightSlots = 0;
+    for (const Button& button : Buttons()) {
         LayOutButton(*button.control, button.name);
+        int slot = branding_.GetValue(std::string("Settings/") + button.name + "Position").GetInt();
+        if (slot >= 0)
+            leftSlots = std::max(leftSlots, slot + 1);
+        else
+            rightSlots = std::max(rightSlots, -slot);
+    }
+    // The window keeps room for both groups of buttons side by side.
+    SetMinClientSize((leftSlots + rightSlots) * branding_.GetValue("Settings/ButtonWidth").GetInt(), 0);
 }
 
 // Every value the program cannot do without is looked up before anything is

@@ -97,6 +97,18 @@ void Form::SetClientSize(int width, int height)
                  SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
 }
 
+void Form::SetMinClientSize(int width, int height)
+{
+    minClient_ = {width, height};
+    if (window_ == nullptr)
+        return;
+    // Grow now where the window is smaller: WM_GETMINMAXINFO holds it there.
+    RECT outer;
+    GetWindowRect(window_, &outer);
+    SetWindowPos(window_, nullptr, 0, 0, outer.right - outer.left, outer.bottom - outer.top,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
 void Form::SetClientSizePx(int width, int height)
 {
     if (window_ == nullptr) {
@@ -613,6 +625,21 @@ LRESULT Form::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
                      suggested->bottom - suggested->top, SWP_NOZORDER | SWP_NOACTIVATE);
         Realign();
         return 0;
+    }
+    case WM_GETMINMAXINFO: {
+        LRESULT result = Container::HandleMessage(message, wParam, lParam);
+        if (minClient_.cx > 0 || minClient_.cy > 0) {
+            auto* info = reinterpret_cast<MINMAXINFO*>(lParam);
+            RECT frame{0, 0, ScaleToPx(minClient_.cx), ScaleToPx(minClient_.cy)};
+            AdjustWindowRectEx(&frame, static_cast<DWORD>(GetWindowLongPtrW(window_, GWL_STYLE)), FALSE,
+                               static_cast<DWORD>(GetWindowLongPtrW(window_, GWL_EXSTYLE)));
+            // Even where the screen is smaller: the layout needs this much.
+            info->ptMinTrackSize.x = std::max<LONG>(info->ptMinTrackSize.x, frame.right - frame.left);
+            info->ptMinTrackSize.y = std::max<LONG>(info->ptMinTrackSize.y, frame.bottom - frame.top);
+            info->ptMaxTrackSize.x = std::max(info->ptMaxTrackSize.x, info->ptMinTrackSize.x);
+            info->ptMaxTrackSize.y = std::max(info->ptMaxTrackSize.y, info->ptMinTrackSize.y);
+        }
+        return result;
     }
     case DM_GETDEFID:
         // Enter is handled in PreTranslateMessage; report no dialog default.

@@ -24,6 +24,9 @@ public:
     void SetClientSize(int width, int height);
     int ClientWidth() const;
     int ClientHeight() const;
+    // The smallest client area the user can size the window to, in design
+    // units (what the layout needs to show everything side by side).
+    void SetMinClientSize(int width, int height);
     // Client size in pixels, unscaled (a window sized to its picture).
     void SetClientSizePx(int width, int height);
     int ClientWidthPx() const;
@@ -107,6 +110,7 @@ private:
     int modalResult_ = mrNone;
     int busy_ = 0;
     std::optional<SIZE> pendingClientPx_;
+    SIZE minClient_{0, 0};
     HWND toolTip_ = nullptr;
     HWND lastFocus_ = nullptr;
 };

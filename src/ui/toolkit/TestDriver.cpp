@@ -55,11 +55,12 @@ bool Type(WORD virtualKey, unsigned modifiers)
     bool alt = (modifiers & kAlt) != 0;
     UINT scanCode = MapVirtualKeyW(virtualKey, MAPVK_VK_TO_VSC);
     LPARAM flags = static_cast<LPARAM>(1 | (scanCode << 16) | (alt ? 0x20000000u : 0));
-    MSG down{focus, alt ? WM_SYSKEYDOWN : WM_KEYDOWN, virtualKey, flags, GetTickCount(), {}};
+    MSG down{focus, static_cast<UINT>(alt ? WM_SYSKEYDOWN : WM_KEYDOWN), virtualKey, flags, GetTickCount(), {}};
     Application::Instance().RouteMessage(down);
     // The key may have moved the focus (Tab) or closed a window: its release goes where the focus is now.
     HWND now = GetFocus() != nullptr ? GetFocus() : focus;
-    MSG up{now, alt ? WM_SYSKEYUP : WM_KEYUP, virtualKey, flags | static_cast<LPARAM>(0xC0000000u), GetTickCount(), {}};
+    MSG up{now, static_cast<UINT>(alt ? WM_SYSKEYUP : WM_KEYUP), virtualKey, flags | static_cast<LPARAM>(0xC0000000u),
+           GetTickCount(), {}};
     Application::Instance().RouteMessage(up);
     SetKeyboardState(saved);
     return true;

@@ -1,4 +1,4 @@
-#include "ui/toolkit/TextFit.h"
+#include "ui/toolkit/FormCheck.h"
 #include "ui/toolkit/Form.h"
 #include "ui/toolkit/FrameControls.h"
 #include "ui/toolkit/InputControls.h"
@@ -42,7 +42,7 @@ RECT Footprint(const Control& control)
     return control.Control::TextBoundsPx();
 }
 
-void Check(const Control& control, std::vector<CutText>& found)
+void Check(const Control& control, std::vector<Finding>& found)
 {
     if (!ShowsText(control) || control.Caption().empty())
         return;
@@ -63,7 +63,7 @@ void Check(const Control& control, std::vector<CutText>& found)
     }
 }
 
-void Walk(const Container& container, std::vector<CutText>& found)
+void Walk(const Container& container, std::vector<Finding>& found)
 {
     for (const Control* control : container.Controls()) {
         if (!Showing(*control))
@@ -71,6 +71,31 @@ void Walk(const Container& container, std::vector<CutText>& found)
         Check(*control, found);
         if (auto* inner = dynamic_cast<const Container*>(control))
             Walk(*inner, found);
+    }
+}
+
+// Whether a user reaches the control by its caption: then it needs a mnemonic.
+bool ReachedByCaption(const Control& control)
+{
+    if (auto* label = dynamic_cast<const Label*>(&control)) {
+        const Control* target = label->FocusControl();
+        return target != nullptr && target->TabStop();
+    }
+    return !control.Caption().empty() &&
+           (dynamic_cast<const Button*>(&control) != nullptr || dynamic_cast<const CheckBox*>(&control) != nullptr ||
+            dynamic_cast<const RadioButton*>(&control) != nullptr ||
+            dynamic_cast<const GroupBox*>(&control) != nullptr);
+}
+
+void CollectMnemonics(const Container& container, std::vector<const Control*>& controls)
+{
+    for (const Control* control : container.Controls()) {
+        if (!Showing(*control))
+            continue;
+        if (ReachedByCaption(*control))
+            controls.push_back(control);
+        if (auto* inner = dynamic_cast<const Container*>(control))
+            CollectMnemonics(*inner, controls);
     }
 }
 
@@ -96,11 +121,32 @@ const wchar_t* Kind(const Control& control)
 
 }  // namespace
 
-std::vector<CutText> FindCutTexts(const Form& form)
+std::vector<Finding> FindCutTexts(const Form& form)
 {
-    std::vector<CutText> found;
+    std::vector<Finding> found;
     if (form.Handle() != nullptr)
         Walk(form, found);
+    return found;
+}
+
+std::vector<Finding> FindMnemonicFaults(const Form& form)
+{
+    std::vector<Finding> found;
+    std::vector<const Control*> controls;
+    CollectMnemonics(form, controls);
+    for (size_t index = 0; index < controls.size(); ++index) {
+        const Control& control = *controls[index];
+        wchar_t letter = control.Mnemonic();
+        if (letter == 0) {
+            found.push_back({&control, L"it answers to no mnemonic"});
+            continue;
+        }
+        for (size_t other = index + 1; other < controls.size(); ++other) {
+            if (controls[other]->Mnemonic() == letter)
+                found.push_back({&control, std::wstring(L"its mnemonic ") + letter + L" is also that of " +
+                                               DescribeControl(*controls[other])});
+        }
+    }
     return found;
 }
 
