@@ -111,8 +111,9 @@ std::string Lines(const std::vector<std::wstring>& lines)
     std::wstring all;
     for (const std::wstring& line : lines)
         all += line + L"\n";
-    std::string bytes(WideCharToMultiByte(CP_UTF8, 0, all.c_str(), -1, nullptr, 0, nullptr, nullptr), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, all.c_str(), -1, bytes.data(), static_cast<int>(bytes.size()), nullptr, nullptr);
+    int length = static_cast<int>(all.size());
+    std::string bytes(WideCharToMultiByte(CP_UTF8, 0, all.c_str(), length, nullptr, 0, nullptr, nullptr), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, all.c_str(), length, bytes.data(), static_cast<int>(bytes.size()), nullptr, nullptr);
     return bytes;
 }
 

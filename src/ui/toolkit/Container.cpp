@@ -41,7 +41,9 @@ void Container::Realign()
     // group in the order the controls were declared.
     for (Align pass : {Align::Top, Align::Bottom, Align::Left, Align::Right, Align::Client, Align::None}) {
         for (Control* child : children_) {
-            if (child->align_ == pass && child->visible_)
+            // A hidden docked control takes no room; a hidden anchored one
+            // follows the size all the same, to show in its place later.
+            if (child->align_ == pass && (child->visible_ || pass == Align::None))
                 AlignChild(*child, freeArea, size);
         }
     }
