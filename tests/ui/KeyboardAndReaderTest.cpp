@@ -14,6 +14,7 @@
 #include "ui/SessionState.h"
 #include "ui/toolkit/Application.h"
 #include "ui/toolkit/MessageDialog.h"
+#include "ui/toolkit/StdControls.h"
 #include "ui/toolkit/TestDriver.h"
 
 using tk::Application;
@@ -253,4 +254,20 @@ TEST_F(MainWindowKeys, FilesAreWipedFromTheMainWindowWithTheKeyboardAlone)
     EXPECT_FALSE(FileExists(a));
     EXPECT_FALSE(FileExists(b));
     EXPECT_FALSE(tk::Showing(fileWipe)) << "Escape closes the finished window";
+}
+
+TEST(ModalWindowKeys, EscapeClosesAModalWindowThatHasNoButtons)
+{
+    tk::Form viewer;
+    viewer.SetClientSize(300, 200);
+    tk::Edit text{&viewer};
+    text.SetBounds(8, 8, 200, 21);
+    Application::Instance().QueueModalAction([&](tk::Form& form) {
+        text.SetFocus();
+        EXPECT_TRUE(tk::Type(VK_ESCAPE));
+        EXPECT_NE(form.GetModalResult(), tk::mrNone);
+        form.SetModalResult(tk::mrCancel);
+    });
+    viewer.ShowModal();
+    EXPECT_EQ(Application::Instance().PendingModalActions(), 0u);
 }

@@ -466,6 +466,19 @@ Button* Form::FindButton(bool wantDefault, const Container& within) const
 
 namespace {
 
+bool ShowsButton(const Container& within)
+{
+    for (Control* control : within.Controls()) {
+        if (!control->Visible())
+            continue;
+        if (dynamic_cast<Button*>(control) != nullptr)
+            return true;
+        if (auto* container = dynamic_cast<Container*>(control); container != nullptr && ShowsButton(*container))
+            return true;
+    }
+    return false;
+}
+
 // The drop-down list a key went to: the box itself or the edit inside it.
 HWND ComboBoxOf(HWND window)
 {
@@ -566,8 +579,9 @@ bool Form::PreTranslateMessage(MSG& message)
         } else if (Button* cancel = FindButton(false, *this)) {
             cancel->Click();
             return true;
-        } else if (modal_) {
-            // A modal window without a Cancel button closes with Escape, as a dialog does.
+        } else if (modal_ && !ShowsButton(*this)) {
+            // A modal window without buttons (a viewer) closes with Escape;
+            // one whose buttons name no Cancel keeps what was typed into it.
             Close();
             return true;
         }
