@@ -44,6 +44,11 @@ RECT Footprint(const Control& control)
 
 void Check(const Control& control, std::vector<Finding>& found)
 {
+    if (dynamic_cast<const StatusBar*>(&control) != nullptr) {
+        if (std::wstring overflow = control.TextOverflow(); !overflow.empty())
+            found.push_back({&control, overflow});
+        return;
+    }
     if (!ShowsText(control) || control.Caption().empty())
         return;
     std::wstring overflow = control.TextOverflow();
