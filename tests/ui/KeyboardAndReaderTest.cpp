@@ -220,11 +220,16 @@ TEST_F(MainWindowKeys, FilesAreWipedFromTheMainWindowWithTheKeyboardAlone)
     std::wstring a = data.WriteFile(L"a.txt", std::string(3000, 'a'));
     std::wstring b = data.WriteFile(L"b.bin", std::string(100, 'b'));
     SetSecondConfirmationWanted(true);
-    // The folder is open in the tree, where the user left it.
+    // The tree stands on the folder above, opened where the user left it;
+    // the arrow keys go down to the folder, which is then listed.
     tk::TreeNode node = harness.NodeForPath(data.Path());
     ASSERT_NE(node, nullptr);
-    ASSERT_TRUE(tk::ChooseItem(main->TV, node));
+    ASSERT_TRUE(tk::ChooseItem(main->TV, main->TV.ParentNode(node)));
     main->TV.SetFocus();
+    for (int presses = 0; main->TV.Selected() != node && presses < 500; ++presses)
+        ASSERT_TRUE(tk::Type(VK_DOWN));
+    ASSERT_EQ(main->TV.Selected(), node);
+    ASSERT_TRUE(tk::PumpUntil([&] { return main->LV.Count() == 2; }));
     for (int presses = 0; GetFocus() != main->LV.Handle() && presses < 20; ++presses)
         ASSERT_TRUE(tk::Type(VK_TAB));
     ASSERT_EQ(GetFocus(), main->LV.Handle()) << "Tab does not reach the listing";
