@@ -3,6 +3,7 @@
 #include "settings/Unicodelanguage.h"
 #include "settings/Vxuserconfig.h"
 #include "ui/Utils.h"
+#include "ui/toolkit/Application.h"
 #include "ui/toolkit/Scopes.h"
 
 
@@ -116,6 +117,9 @@ TFormLog::TFormLog(VxUserConfig& config, UnicodeLanguage& language, Logger& log)
     LV.SetFlatScrollBars(true);
     LV.SetColumnClick(false);
     LV.SetOwnerData(true);
+    LV.SetMultiSelect(true);
+    LV.SetCopyRows(true);
+    LV.OnDblClick = [this] { ShowRecord(); };
     for (int column = 0; column < 4; ++column)
         LV.AddColumn(std::wstring(), 80);
     LV.OnData = [this](int row, int column, std::wstring& text, int&) { ListData(row, column, text); };
@@ -199,6 +203,34 @@ void TFormLog::ListData(int row, int column, std::wstring& text)
         text = entry.text;
         break;
     }
+}
+
+// The whole record, however narrow its columns: in a message box, whose
+// text Ctrl+C copies.
+void TFormLog::ShowRecord()
+{
+    int row = LV.FocusedRow();
+    if (row < 0 || !LV.Selected(row)) {
+        std::vector<int> selected = LV.SelectedRows();
+        row = selected.empty() ? -1 : selected.front();
+    }
+    if (row < 0 || static_cast<size_t>(row) >= log.Count())
+        return;
+    std::wstring fields[4];
+    for (int column = 0; column < 4; ++column)
+        ListData(row, column, fields[column]);
+    const std::wstring captions[] = {language.GetText(L"LogWindow.ColumnCategory"),
+                                     language.GetText(L"LogWindow.ColumnTime"),
+                                     language.GetText(L"LogWindow.ColumnTarget")};
+    std::wstring text;
+    for (int column = 0; column < 3; ++column) {
+        if (!fields[column].empty())
+            text += captions[column] + L": " + fields[column] + L"\n";
+    }
+    text += L"\n" + fields[3];
+    bool error = log.At(static_cast<size_t>(row)).category == LogCategory::Error;
+    Application::Instance().ShowMessageBox(text, language.GetText(L"LogWindow.Title"),
+                                           MB_OK | (error ? MB_ICONERROR : MB_ICONINFORMATION));
 }
 
 void TFormLog::ButtonLogClearClick()

@@ -1,7 +1,8 @@
 #pragma once
 // The log window: the in-memory log as a four-column list, oldest record
 // first and the newest selected, with clearing. Its size and the widths of
-// the first three columns are remembered in pixels.
+// the first three columns are remembered in pixels. Enter or a double-click
+// shows a record whole in a message box; Ctrl+C copies the selected records.
 #include "ui/toolkit/Form.h"
 #include "ui/toolkit/ListView.h"
 #include "ui/toolkit/StdControls.h"
@@ -37,6 +38,7 @@ private:
     void Translate();
     void FillList();
     void ListData(int row, int column, std::wstring& text);
+    void ShowRecord();
     void ButtonLogClearClick();
     void FormResize();
     void FormClose();

@@ -88,6 +88,8 @@ TFormMain::TFormMain(const MainWindowSetup& setup)
     ApplyLanguage();
     UpdateElevationShields();
     RestoreGeometry();
+    // Tab goes through the toolbar's buttons as they stand in the window, left to right.
+    PanelToolBar.OrderTabsByPosition();
     StartLog();
     InitialiseTree();
     for (int panel = 0; panel < StatusBar.PanelCount(); ++panel)
@@ -157,6 +159,7 @@ void TFormMain::BuildControls()
     OnCloseQuery = [this](bool& canClose) { TntFormCloseQuery(canClose); };
     OnClose = [this] { TntFormClose(); };
     OnResize = [this] { TntFormResize(); };
+    OnShortCut = [this](WORD key) { return MainWindowShortCut(key); };
     OnMessage = [this](UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) {
         return MainWindowMessage(message, wParam, lParam, result);
     };
@@ -173,9 +176,20 @@ void TFormMain::LoadBranding(const std::wstring& path)
     CheckRequiredBrandingValues();
     language_.SetRecordDefinitions(branding_.GetValue("UpdateLanguageDef").GetBool());
     SetFont(ToFontSpec(language_.GetFont(L"Font")));
-    PanelToolBar.SetDockedSizePx(branding_.GetValue("Settings/ButtonHeight").GetInt());
-    for (const Button& button : Buttons())
+    // The brand's sizes are pixels at 96 DPI, scaled like the rest of the
+    // layout so that the captions fit on any monitor; the glyphs keep theirs.
+    PanelToolBar.SetDockedSizePx(ScaleToPx(branding_.GetValue("Settings/ButtonHeight").GetInt()));
+    int leftSlots = 0, rightSlots = 0;
+    for (const Button& button : Buttons()) {
         LayOutButton(*button.control, button.name);
+        int slot = branding_.GetValue(std::string("Settings/") + button.name + "Position").GetInt();
+        if (slot >= 0)
+            leftSlots = std::max(leftSlots, slot + 1);
+        else
+            rightSlots = std::max(rightSlots, -slot);
+    }
+    // The window keeps room for both groups of buttons side by side.
+    SetMinClientSize((leftSlots + rightSlots) * branding_.GetValue("Settings/ButtonWidth").GetInt(), 0);
 }
 
 // Every value the program cannot do without is looked up before anything is
@@ -197,8 +211,8 @@ void TFormMain::CheckRequiredBrandingValues()
 void TFormMain::LayOutButton(tk::PictureButton& button, const std::string& name)
 {
     int position = branding_.GetValue("Settings/" + name + "Position").GetInt();
-    int width = branding_.GetValue("Settings/ButtonWidth").GetInt();
-    int height = branding_.GetValue("Settings/ButtonHeight").GetInt();
+    int width = ScaleToPx(branding_.GetValue("Settings/ButtonWidth").GetInt());
+    int height = ScaleToPx(branding_.GetValue("Settings/ButtonHeight").GetInt());
     bool flat = branding_.GetValue("Settings/FlatButtons").GetBool();
     buttonHints_ = branding_.GetValue("Settings/ButtonHints").GetBool();
     RECT toolbar = PanelToolBar.BoundsPx();
@@ -244,17 +258,19 @@ void TFormMain::ApplyLanguage()
 
 void TFormMain::RestoreGeometry()
 {
-    int width = config_.ReadInt(L"MainWindow", L"Width", branding_.GetValue("Settings/DefaultWidth").GetInt());
-    int height = config_.ReadInt(L"MainWindow", L"Height", branding_.GetValue("Settings/DefaultHeight").GetInt());
+    // Remembered sizes are the user's pixels; the first run's are scaled to the monitor.
+    int width = config_.ReadInt(L"MainWindow", L"Width", ScaleToPx(branding_.GetValue("Settings/DefaultWidth").GetInt()));
+    int height =
+        config_.ReadInt(L"MainWindow", L"Height", ScaleToPx(branding_.GetValue("Settings/DefaultHeight").GetInt()));
     int left = config_.ReadInt(L"MainWindow", L"Left", (GetSystemMetrics(SM_CXSCREEN) - width) / 2);
     int top = config_.ReadInt(L"MainWindow", L"Top", (GetSystemMetrics(SM_CYSCREEN) - height) / 2);
     SetOuterBoundsPx(BroughtOnScreen(RECT{left, top, left + width, top + height}));
-    TV.SetDockedSizePx(config_.ReadInt(L"MainWindow", L"SplitH", 200));
+    TV.SetDockedSizePx(config_.ReadInt(L"MainWindow", L"SplitH", ScaleToPx(200)));
     int columns = 0;
     const std::pair<const wchar_t*, int> remembered[] = {{L"Col1W", 100}, {L"Col2W", 80}, {L"Col3W", 60}};
     for (int column = 1; column <= 3; ++column) {
         const auto& [key, standard] = remembered[column - 1];
-        LV.SetColumnWidthPx(column, config_.ReadInt(L"MainWindow", key, standard));
+        LV.SetColumnWidthPx(column, config_.ReadInt(L"MainWindow", key, ScaleToPx(standard)));
         columns += LV.ColumnWidthPx(column);
     }
     RECT list{};
@@ -372,6 +388,21 @@ bool TFormMain::MainWindowMessage(UINT message, WPARAM wParam, LPARAM, LRESULT& 
         return true;
     }
     return false;
+}
+
+// F5 reads the folder again; Delete in the listing wipes what is selected
+// there, as the Wipe button does (which opens the file wipe window: nothing
+// is destroyed before its Start and the confirmation).
+bool TFormMain::MainWindowShortCut(WORD key)
+{
+    if (GetKeyState(VK_CONTROL) < 0 || GetKeyState(VK_MENU) < 0 || GetKeyState(VK_SHIFT) < 0)
+        return false;
+    tk::PictureButton* button = key == VK_F5 ? &ButtonRefresh : key == VK_DELETE && LV.Focused() ? &ButtonWipe : nullptr;
+    if (button == nullptr)
+        return false;
+    if (button->Enabled())
+        button->Click();
+    return true;
 }
 
 void TFormMain::ButtonOptionsClick()

@@ -141,6 +141,7 @@ private:
     void RunCloseSteps(bool reportFailure);
     void SaveLayout();
     bool MainWindowMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result);
+    bool MainWindowShortCut(WORD key);
     bool LoggingOn();
 
     // Tree and listing.

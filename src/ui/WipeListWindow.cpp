@@ -2,6 +2,7 @@
 #include "settings/Unicodelanguage.h"
 #include "ui/SessionState.h"
 #include "ui/Utils.h"
+#include "ui/toolkit/Gdi.h"
 #include "ui/toolkit/Scopes.h"
 
 #include <algorithm>
@@ -76,7 +77,6 @@ bool TFormWipeList::Execute(FileList& list, int32_t method, bool confirmation)
     // The layout below is in pixels of the window as it exists.
     CreateHandle();
     SetFont(ToFontSpec(language.GetFont(L"Font")));
-    LayOutHeader();
 
     // What is listed: everything in confirmation mode, what was destroyed when done.
     rows.clear();
@@ -109,6 +109,7 @@ bool TFormWipeList::Execute(FileList& list, int32_t method, bool confirmation)
     ButtonOK.SetCaption(language.GetText(L"WipeListWindow.ConfirmOK"));
     ButtonOK.SetVisible(confirmation);
     ButtonCancel.SetCaption(language.GetText(confirmation ? L"WipeListWindow.ConfirmCancel" : L"WipeListWindow.DoneOK"));
+    LayOutHeader();
 
     {
         tk::UpdateScope<tk::ListView> drawing(LV);
@@ -129,17 +130,18 @@ bool TFormWipeList::Execute(FileList& list, int32_t method, bool confirmation)
 void TFormWipeList::LayOutHeader()
 {
     OwnedBitmap picture = LoadBrandingGraphic("Graphics/Exclamation");
+    int height = kNoPictureSize;
     if (picture) {
         BITMAP info{};
         GetObjectW(picture.get(), sizeof(info), &info);
-        PanelTop.SetDockedSizePx(info.bmHeight + kPictureMargin);
+        height = info.bmHeight + kPictureMargin;
         Image.SetDockedSizePx(info.bmWidth + kPictureMargin);
         Image.SetBitmap(picture.release());
     } else {
-        PanelTop.SetDockedSizePx(kNoPictureSize);
         Image.SetDockedSizePx(kNoPictureSize);
         Image.SetBitmap(nullptr);
     }
+    PanelTop.SetDockedSizePx(height);
     Realign();
     RECT image{Image.BoundsPx()};
     RECT panel{};
@@ -148,6 +150,14 @@ void TFormWipeList::LayOutHeader()
     header.left = image.right + kPictureMargin;
     header.top = kPictureMargin;
     header.right = std::max<LONG>(header.left, panel.right - kPictureMargin);
+    // The panel is as high as the picture, or as the header's lines where they need more.
+    std::wstring text = LabelHeader.Caption();
+    SIZE lines = tk::MeasureText(LabelHeader.FontHandle(), text, header.right - header.left, DT_WORDBREAK | DT_NOPREFIX);
+    if (lines.cy + 2 * kPictureMargin > height) {
+        PanelTop.SetDockedSizePx(lines.cy + 2 * kPictureMargin);
+        Realign();
+        GetClientRect(PanelTop.Handle(), &panel);
+    }
     header.bottom = std::max<LONG>(header.top, panel.bottom - kPictureMargin);
     LabelHeader.SetBoundsPx(header);
 }

@@ -100,15 +100,17 @@ TFormWipe::TFormWipe(WipeIo& io, JobSystem& jobSystem) : io(io), jobSystem(jobSy
     SetBorderIcons(0);
     SetPosition(Position::MainFormCenter);
     SetClientSize(712, 185);
+    // A header or progress text longer than the window is wide wraps onto
+    // more lines; the window grows for them during a showing, never shrinks.
+    for (Label* label : {&LabelHeader, &LabelProgress}) {
+        label->SetAnchors(akLeft | akTop | akRight);
+        label->SetAlignment(TextAlignment::Center);
+        label->SetWordWrap(true);
+        label->SetPushesBelow(true);
+        label->SetGrowOnly(true);
+    }
     LabelHeader.SetBounds(6, 8, 698, 16);
-    LabelHeader.SetAnchors(akLeft | akTop | akRight);
-    LabelHeader.SetAlignment(TextAlignment::Center);
-    LabelHeader.SetWordWrap(true);
-    LabelHeader.SetAutoSize(false);
     LabelProgress.SetBounds(6, 27, 698, 13);
-    LabelProgress.SetAnchors(akLeft | akTop | akRight);
-    LabelProgress.SetAlignment(TextAlignment::Center);
-    LabelProgress.SetAutoSize(false);
     LabelItemProgressPrefix.SetBounds(8, 49, 0, 13);
     PBFileProgress.SetBounds(129, 46, 575, 17);
     PBFileProgress.SetAnchors(akLeft | akTop | akRight);
@@ -131,6 +133,10 @@ TFormWipe::TFormWipe(WipeIo& io, JobSystem& jobSystem) : io(io), jobSystem(jobSy
     LabelWipePassesCount.SetAnchors(akRight | akBottom);
     ButtonStart.SetBounds(8, 152, 75, 25);
     ButtonStart.SetAnchors(akLeft | akBottom);
+    // Enter starts (only Ready enables Start); Escape cancels a running job, else closes.
+    ButtonStart.SetDefault(true);
+    ButtonCancel.SetCancel(true);
+    ButtonClose.SetCancel(true);
     ButtonPauseResume.SetBounds(89, 152, 75, 25);
     ButtonPauseResume.SetAnchors(akLeft | akBottom);
     ButtonPauseResume.OnClick = [this] { ButtonPauseResumeClick(); };
@@ -338,6 +344,10 @@ void TFormWipe::PrepareJob(WipeWindowState initialState, int32_t method, int32_t
     report.reset();
     jobList = nullptr;
     journal = JobJournal();
+    for (tk::Label* label : {&LabelHeader, &LabelProgress}) {
+        label->SetCaption(std::wstring());
+        label->ResetHeight();
+    }
     UpdateTexts();
     // Settings from an edited or older configuration may name no method.
     CBWipeMethod.SetItemIndex(method >= 0 && method < CBWipeMethod.Count() ? method : kDefaultMethod);

@@ -1,10 +1,11 @@
-// varnox_shots FOLDER [DPI]: shows each of the application's windows, copies what the screen
-// shows of it, and writes FOLDER\<name>.png (with a DPI: laid out as on a
-// monitor of that DPI, FOLDER\<name>-<DPI>dpi.png). Run under a display
-// (scripts/shots).
-#include "AuxShots.h"
-#include "MainWindowShot.h"
-#include "WipeShots.h"
+// varnox_shots FOLDER [DPI [de]]: takes each of the application's windows
+// through the states of the window tour, copies what the screen shows of
+// each, and writes FOLDER\<name>.png (with a DPI other than 0: laid out as on
+// a monitor of that DPI, FOLDER\<name>-<DPI>dpi.png; with "de" in German,
+// FOLDER\<name>-de.png). Run under a display (scripts/shots), which puts the
+// program's files in the folder VARNOX_SHOT_APP names and a sample folder
+// to list in VARNOX_SHOT_FOLDER.
+#include "WindowTour.h"
 #include "ui/toolkit/Application.h"
 #include "ui/toolkit/Form.h"
 #include "ui/toolkit/Gdi.h"
@@ -127,6 +128,12 @@ bool Capture(HWND window, const std::wstring& path)
     return WritePng(path, width, height, pixels);
 }
 
+std::wstring Environment(const wchar_t* name)
+{
+    wchar_t value[MAX_PATH] = {};
+    return GetEnvironmentVariableW(name, value, MAX_PATH) ? value : L"";
+}
+
 }  // namespace
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int)
@@ -135,9 +142,24 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int)
     LPWSTR* arguments = CommandLineToArgvW(GetCommandLineW(), &argumentCount);
     std::wstring folder = argumentCount > 1 ? arguments[1] : L".";
     int dpi = argumentCount > 2 ? _wtoi(arguments[2]) : 0;
+    bool german = argumentCount > 3 && std::wstring(arguments[3]) == L"de";
     LocalFree(arguments);
-    std::wstring suffix = dpi > 0 ? L"-" + std::to_wstring(dpi) + L"dpi.png" : L".png";
+    std::wstring suffix = (dpi > 0 ? L"-" + std::to_wstring(dpi) + L"dpi" : L"") + (german ? L"-de" : L"") + L".png";
     SetDpiOverride(dpi);
+    TourSetup setup;
+    setup.programFolder = Environment(L"VARNOX_SHOT_APP");
+    setup.brandingFile = setup.programFolder + L"\\KESTO.OEM";
+    setup.sampleFolder = Environment(L"VARNOX_SHOT_FOLDER");
+    wchar_t temp[MAX_PATH] = {};
+    GetTempPathW(MAX_PATH, temp);
+    setup.scratchFolder = temp;
+    while (!setup.scratchFolder.empty() && setup.scratchFolder.back() == L'\\')
+        setup.scratchFolder.pop_back();
+    setup.language = german ? 0x0007 : 0x0409;
+    if (setup.programFolder.empty() || setup.sampleFolder.empty()) {
+        fwprintf(stderr, L"VARNOX_SHOT_APP and VARNOX_SHOT_FOLDER name the program's files and the sample folder\n");
+        return 1;
+    }
     CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
 
     Application& application = Application::Instance();
@@ -147,12 +169,13 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int)
     Form anchor;
     application.CreateForm(anchor);
 
+    TourStop shoot = [&](HWND window, Form*, const std::wstring& name, bool picture) {
+        return !picture || Capture(window, folder + L"\\" + name + suffix);
+    };
     int failures = 0;
-    failures += ShootMainWindow(Capture, folder, suffix);
-    failures += ShootAuxiliaryWindows([&](HWND window, const std::wstring& name) {
-        return Capture(window, folder + L"\\" + name + suffix);
-    });
-    failures += ShootWipeWindows(folder, suffix, Capture);
+    failures += TourMainWindow(setup, shoot);
+    failures += TourAuxiliaryWindows(setup, shoot);
+    failures += TourWipeWindows(setup, shoot);
     anchor.DestroyHandle();
     CoUninitialize();
     return failures;

@@ -41,7 +41,9 @@ void Container::Realign()
     // group in the order the controls were declared.
     for (Align pass : {Align::Top, Align::Bottom, Align::Left, Align::Right, Align::Client, Align::None}) {
         for (Control* child : children_) {
-            if (child->align_ == pass && child->visible_)
+            // A hidden docked control takes no room; a hidden anchored one
+            // follows the size all the same, to show in its place later.
+            if (child->align_ == pass && (child->visible_ || pass == Align::None))
                 AlignChild(*child, freeArea, size);
         }
     }
@@ -50,6 +52,46 @@ void Container::Realign()
             container->layoutReady_ = true;
             container->Realign();
         }
+    }
+}
+
+void Container::ShiftBelow(int top, int pixels, const Control* except)
+{
+    if (pixels == 0)
+        return;
+    for (Control* child : children_) {
+        if (child == except || child->align_ != Align::None || !(child->anchors_ & akTop))
+            continue;
+        RECT rect = child->BoundsPx();
+        if (rect.top < top)
+            continue;
+        // One anchored to the bottom as well keeps its bottom edge: the
+        // parent's growth moves that one.
+        OffsetRect(&rect, 0, pixels);
+        if (child->anchors_ & akBottom)
+            rect.bottom -= pixels;
+        child->SetBoundsPx(rect);
+    }
+}
+
+void Container::OrderTabsByPosition()
+{
+    if (window_ == nullptr)
+        return;
+    std::vector<Control*> ordered;
+    for (Control* child : children_) {
+        if (child->window_ != nullptr)
+            ordered.push_back(child);
+    }
+    std::stable_sort(ordered.begin(), ordered.end(), [](const Control* a, const Control* b) {
+        RECT left = a->BoundsPx(), right = b->BoundsPx();
+        return left.top != right.top ? left.top < right.top : left.left < right.left;
+    });
+    // The tab order is the windows' z-order: each goes behind the one before it.
+    HWND after = HWND_TOP;
+    for (Control* child : ordered) {
+        SetWindowPos(child->window_, after, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+        after = child->window_;
     }
 }
 

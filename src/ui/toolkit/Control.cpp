@@ -1,4 +1,5 @@
 #include "ui/toolkit/Control.h"
+#include "ui/toolkit/Accessible.h"
 #include "ui/toolkit/Application.h"
 #include "ui/toolkit/Form.h"
 #include "ui/toolkit/Gdi.h"
@@ -35,6 +36,30 @@ HINSTANCE ToolkitInstance()
         return module;
     }();
     return instance;
+}
+
+wchar_t MnemonicIn(const std::wstring& caption)
+{
+    for (size_t index = 0; index + 1 < caption.size(); ++index) {
+        if (caption[index] != L'&')
+            continue;
+        if (caption[index + 1] != L'&')
+            return static_cast<wchar_t>(reinterpret_cast<uintptr_t>(CharUpperW(
+                reinterpret_cast<LPWSTR>(static_cast<uintptr_t>(caption[index + 1])))));
+        ++index;
+    }
+    return 0;
+}
+
+std::wstring WithoutMnemonic(const std::wstring& caption)
+{
+    std::wstring text;
+    for (size_t index = 0; index < caption.size(); ++index) {
+        if (caption[index] == L'&' && index + 1 < caption.size())
+            ++index;
+        text += caption[index];
+    }
+    return text;
 }
 
 // ---- Control ----
@@ -349,6 +374,37 @@ void Control::UpdateTooltip()
         form->SetToolTip(window_, hint_);
 }
 
+Label* Control::LabelledBy() const
+{
+    if (parent_ == nullptr)
+        return nullptr;
+    for (Control* sibling : parent_->children_) {
+        auto* label = dynamic_cast<Label*>(sibling);
+        if (label != nullptr && label->FocusControl() == this)
+            return label;
+    }
+    return nullptr;
+}
+
+bool Control::DescribeForAccessibility(AccessibleFacts& facts) const
+{
+    const Label* label = LabelledBy();
+    if (label == nullptr)
+        return false;
+    facts.name = WithoutMnemonic(label->Caption());
+    return !facts.name.empty();
+}
+
+RECT Control::TextBoundsPx() const
+{
+    RECT rect{};
+    if (window_ == nullptr)
+        return BoundsPx();
+    GetWindowRect(window_, &rect);
+    MapWindowPoints(nullptr, GetParent(window_), reinterpret_cast<POINT*>(&rect), 2);
+    return rect;
+}
+
 void Control::SetFocus()
 {
     if (window_ != nullptr)
@@ -533,6 +589,12 @@ LRESULT Control::Dispatch(UINT message, WPARAM wParam, LPARAM lParam)
         root = root->parent_;
     if (root->suspended_ > 0)
         return DefaultHandler(message, wParam, lParam);
+    if (message == WM_GETOBJECT) {
+        bool handled = false;
+        LRESULT result = AnswerAccessibilityRequest(*this, wParam, lParam, handled);
+        if (handled)
+            return result;
+    }
     if (message == WM_SETCURSOR && LOWORD(lParam) == HTCLIENT) {
         // A busy form shows the wait cursor over itself and every control.
         auto* form = dynamic_cast<const Form*>(root);

@@ -17,6 +17,18 @@ namespace tk {
 
 class Container;
 class Form;
+class Label;
+
+// What a screen reader is told about a control beyond what the system knows
+// of its window; an empty text or a zero keeps the system's answer.
+struct AccessibleFacts {
+    std::wstring name;
+    std::wstring description;
+    long role = 0;
+    bool ownState = false;
+    long state = 0;            // STATE_SYSTEM_* when ownState
+    std::wstring defaultAction;
+};
 
 class Control {
 public:
@@ -84,6 +96,35 @@ public:
     virtual void CreateHandle();
     // The control behind one of our windows, or null.
     static Control* FromHandle(HWND window);
+    HFONT FontHandle() const;
+
+    // Keyboard. The letter after the caption's ampersand ("&Start": S),
+    // upper case, or 0 when the control answers to none; pressing it with
+    // Alt (or alone, where the focus takes no typing) does what a click does.
+    virtual wchar_t Mnemonic() const { return 0; }
+    virtual void MnemonicPressed() {}
+    // A key on the focused control before the form's own handling (Enter,
+    // Escape, Tab); true when the control used it.
+    virtual bool HandleKey(WORD /*virtualKey*/) { return false; }
+    // A control without a caption of its own (a list, a drop-down list, a bar)
+    // takes its name from the label declared right before it.
+    virtual bool TakesLabel() const { return false; }
+    // The label that names this control, or null.
+    Label* LabelledBy() const;
+
+    // Screen readers: what the control adds to the system's description of
+    // its window (false: nothing). By default a control named by a label
+    // takes the label's text as its name.
+    virtual bool DescribeForAccessibility(AccessibleFacts& facts) const;
+    // What a screen reader's "default action" does (a button's click).
+    virtual void DoDefaultAction() {}
+
+    // The part of the caption the control cannot show in the room it has
+    // (in pixels), said for a developer; empty when it fits.
+    virtual std::wstring TextOverflow() const { return std::wstring(); }
+    // The rectangle the control's text takes, in its parent's client
+    // coordinates (what must lie inside the parent and clear of siblings).
+    virtual RECT TextBoundsPx() const;
 
 protected:
     struct CreateParams {
@@ -119,7 +160,6 @@ protected:
     void PlaceAt(const RECT& rect);
     // Resizes from the content (auto-size); the anchors keep the new size.
     void ResizeFromContent(int widthPx, int heightPx);
-    HFONT FontHandle() const;
     void RequestParentRealign();
 
     HWND window_ = nullptr;
@@ -176,6 +216,12 @@ public:
     const std::vector<Control*>& Controls() const { return children_; }
     // Docks the aligned children and moves the anchored ones to the current client size.
     void Realign();
+    // Moves the children that lie at or below `top` (pixels) and hang from
+    // the top edge down by `pixels` (up when negative); `except` stays.
+    void ShiftBelow(int top, int pixels, const Control* except);
+    // Makes the tab order of the children follow their places, as they are
+    // read: top to bottom, left to right (a toolbar laid out from a brand).
+    void OrderTabsByPosition();
     // Background colour of the container and of the transparent children on it.
     void SetColor(COLORREF color);
     COLORREF Color() const;
@@ -196,6 +242,12 @@ private:
     mutable HBRUSH brush_ = nullptr;
     mutable COLORREF brushColor_ = CLR_INVALID;
 };
+
+// The letter a caption's ampersand marks ("&Start", "C&lose"), upper case,
+// or 0 when it marks none ("&&" is an ampersand shown as it is).
+wchar_t MnemonicIn(const std::wstring& caption);
+// The caption as it reads: marking ampersands gone, doubled ones single.
+std::wstring WithoutMnemonic(const std::wstring& caption);
 
 // Registers the toolkit's window classes once; returns the module instance.
 HINSTANCE ToolkitInstance();

@@ -97,6 +97,18 @@ void Form::SetClientSize(int width, int height)
                  SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
 }
 
+void Form::SetMinClientSize(int width, int height)
+{
+    minClient_ = {width, height};
+    if (window_ == nullptr)
+        return;
+    // Grow now where the window is smaller: WM_GETMINMAXINFO holds it there.
+    RECT outer;
+    GetWindowRect(window_, &outer);
+    SetWindowPos(window_, nullptr, 0, 0, outer.right - outer.left, outer.bottom - outer.top,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
 void Form::SetClientSizePx(int width, int height)
 {
     if (window_ == nullptr) {
@@ -454,6 +466,19 @@ Button* Form::FindButton(bool wantDefault, const Container& within) const
 
 namespace {
 
+bool ShowsButton(const Container& within)
+{
+    for (Control* control : within.Controls()) {
+        if (!control->Visible())
+            continue;
+        if (dynamic_cast<Button*>(control) != nullptr)
+            return true;
+        if (auto* container = dynamic_cast<Container*>(control); container != nullptr && ShowsButton(*container))
+            return true;
+    }
+    return false;
+}
+
 // The drop-down list a key went to: the box itself or the edit inside it.
 HWND ComboBoxOf(HWND window)
 {
@@ -468,10 +493,76 @@ HWND ComboBoxOf(HWND window)
 
 }  // namespace
 
+namespace {
+
+void CollectControls(const Container& container, std::vector<Control*>& controls)
+{
+    for (Control* control : container.Controls()) {
+        controls.push_back(control);
+        if (auto* inner = dynamic_cast<const Container*>(control))
+            CollectControls(*inner, controls);
+    }
+}
+
+// The control a window belongs to: its own, or the one it is part of (the edit inside a drop-down list).
+Control* OwningControl(HWND window)
+{
+    for (; window != nullptr; window = GetParent(window)) {
+        if (Control* control = Control::FromHandle(window))
+            return control;
+    }
+    return nullptr;
+}
+
+bool UsableWindow(HWND window)
+{
+    return window != nullptr && IsWindowVisible(window) && IsWindowEnabled(window);
+}
+
+}  // namespace
+
+bool Form::PressMnemonic(HWND focus, wchar_t letter)
+{
+    wchar_t wanted = MnemonicIn(std::wstring(L"&") + letter);
+    if (wanted == 0)
+        return false;
+    std::vector<Control*> controls;
+    CollectControls(*this, controls);
+    Control* focused = OwningControl(focus);
+    auto start = std::find(controls.begin(), controls.end(), focused);
+    size_t first = start == controls.end() ? 0 : static_cast<size_t>(start - controls.begin()) + 1;
+    // From the focused control on, so that a second press reaches a second control with the same letter.
+    for (size_t step = 0; step < controls.size(); ++step) {
+        Control* control = controls[(first + step) % controls.size()];
+        if (control->Mnemonic() == wanted && UsableWindow(control->Handle())) {
+            control->MnemonicPressed();
+            return true;
+        }
+    }
+    return false;
+}
+
 bool Form::PreTranslateMessage(MSG& message)
 {
     if (window_ == nullptr || !IsWindowEnabled(window_))
         return false;
+    if (message.message == WM_KEYDOWN || message.message == WM_SYSKEYDOWN) {
+        auto key = static_cast<WORD>(message.wParam);
+        Control* focused = OwningControl(message.hwnd);
+        if (focused != nullptr && focused->OwnerForm() == this && focused->HandleKey(key))
+            return true;
+        if (OnShortCut && OnShortCut(key))
+            return true;
+    }
+    if (message.message == WM_SYSCHAR && PressMnemonic(message.hwnd, static_cast<wchar_t>(message.wParam)))
+        return true;
+    if (message.message == WM_CHAR && message.wParam > L' ') {
+        // A letter typed where the focus takes no typing (a button, a bar) is a mnemonic, as in dialogs.
+        auto code = static_cast<UINT>(SendMessageW(message.hwnd, WM_GETDLGCODE, 0, reinterpret_cast<LPARAM>(&message)));
+        if (!(code & (DLGC_WANTCHARS | DLGC_WANTMESSAGE | DLGC_HASSETSEL)) &&
+            PressMnemonic(message.hwnd, static_cast<wchar_t>(message.wParam)))
+            return true;
+    }
     if (message.message == WM_KEYDOWN && (message.wParam == VK_RETURN || message.wParam == VK_ESCAPE)) {
         // An open drop-down list takes Enter and Escape for itself.
         HWND combo = ComboBoxOf(message.hwnd);
@@ -488,9 +579,14 @@ bool Form::PreTranslateMessage(MSG& message)
         } else if (Button* cancel = FindButton(false, *this)) {
             cancel->Click();
             return true;
+        } else if (modal_ && !ShowsButton(*this)) {
+            // A modal window without buttons (a viewer) closes with Escape;
+            // one whose buttons name no Cancel keeps what was typed into it.
+            Close();
+            return true;
         }
     }
-    // Tab, arrow keys between grouped controls, mnemonics.
+    // Tab, arrow keys between grouped controls.
     return IsDialogMessageW(window_, &message) != FALSE;
 }
 
@@ -543,6 +639,21 @@ LRESULT Form::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
                      suggested->bottom - suggested->top, SWP_NOZORDER | SWP_NOACTIVATE);
         Realign();
         return 0;
+    }
+    case WM_GETMINMAXINFO: {
+        LRESULT result = Container::HandleMessage(message, wParam, lParam);
+        if (minClient_.cx > 0 || minClient_.cy > 0) {
+            auto* info = reinterpret_cast<MINMAXINFO*>(lParam);
+            RECT frame{0, 0, ScaleToPx(minClient_.cx), ScaleToPx(minClient_.cy)};
+            AdjustWindowRectEx(&frame, static_cast<DWORD>(GetWindowLongPtrW(window_, GWL_STYLE)), FALSE,
+                               static_cast<DWORD>(GetWindowLongPtrW(window_, GWL_EXSTYLE)));
+            // Even where the screen is smaller: the layout needs this much.
+            info->ptMinTrackSize.x = std::max<LONG>(info->ptMinTrackSize.x, frame.right - frame.left);
+            info->ptMinTrackSize.y = std::max<LONG>(info->ptMinTrackSize.y, frame.bottom - frame.top);
+            info->ptMaxTrackSize.x = std::max(info->ptMaxTrackSize.x, info->ptMinTrackSize.x);
+            info->ptMaxTrackSize.y = std::max(info->ptMaxTrackSize.y, info->ptMinTrackSize.y);
+        }
+        return result;
     }
     case DM_GETDEFID:
         // Enter is handled in PreTranslateMessage; report no dialog default.

@@ -24,6 +24,9 @@ public:
     void SetClientSize(int width, int height);
     int ClientWidth() const;
     int ClientHeight() const;
+    // The smallest client area the user can size the window to, in design
+    // units (what the layout needs to show everything side by side).
+    void SetMinClientSize(int width, int height);
     // Client size in pixels, unscaled (a window sized to its picture).
     void SetClientSizePx(int width, int height);
     int ClientWidthPx() const;
@@ -64,6 +67,10 @@ public:
     std::function<void()> OnClose;
     std::function<void()> OnResize;
     std::function<void()> OnShow;
+    // A key pressed anywhere in the form, after the focused control had its
+    // chance and before Enter, Escape and Tab: the form's shortcuts (F5).
+    // GetKeyState tells Ctrl and Shift. True when used.
+    std::function<bool(WORD virtualKey)> OnShortCut;
     // Any other message of the form's window (WM_APP messages a form posts to
     // itself); return true when handled, with the result in `result`.
     std::function<bool(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result)> OnMessage;
@@ -86,6 +93,9 @@ private:
     void PlaceForShowing();
     void FocusFirstControl();
     Button* FindButton(bool wantDefault, const Container& within) const;
+    // Alt+letter, or the letter alone where the focus takes no typing: the
+    // next control after the focused one that answers to it.
+    bool PressMnemonic(HWND focus, wchar_t letter);
     HWND OwnerForShowing() const;
 
     BorderStyle borderStyle_ = BorderStyle::Sizeable;
@@ -100,6 +110,7 @@ private:
     int modalResult_ = mrNone;
     int busy_ = 0;
     std::optional<SIZE> pendingClientPx_;
+    SIZE minClient_{0, 0};
     HWND toolTip_ = nullptr;
     HWND lastFocus_ = nullptr;
 };

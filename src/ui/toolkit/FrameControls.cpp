@@ -165,10 +165,22 @@ void StatusBar::ApplyPanels()
         return;
     }
     SendMessageW(window_, SB_SIMPLE, FALSE, 0);
+    // A panel after the first is at least as wide as its text (a longer
+    // translation); the first, which takes what the window leaves, gives the room.
+    std::vector<int> widths;
+    for (const PanelInfo& panel : panels_)
+        widths.push_back(ScaleToPx(panel.width));
+    for (size_t index = 1; index + 1 < panels_.size(); ++index) {
+        int extra = PanelTextWidth(panels_[index].text) - widths[index];
+        if (extra > 0) {
+            widths[index] += extra;
+            widths[0] = std::max(0, widths[0] - extra);
+        }
+    }
     std::vector<int> edges;
     int right = 0;
     for (size_t index = 0; index < panels_.size(); ++index) {
-        right += ScaleToPx(panels_[index].width);
+        right += widths[index];
         edges.push_back(index + 1 == panels_.size() ? -1 : right);
     }
     SendMessageW(window_, SB_SETPARTS, edges.size(), reinterpret_cast<LPARAM>(edges.data()));
@@ -201,7 +213,29 @@ void StatusBar::SetPanelText(int panel, const std::wstring& text)
         return;
     panels_[static_cast<size_t>(panel)].text = text;
     if (window_ != nullptr)
-        SendMessageW(window_, SB_SETTEXTW, panel, reinterpret_cast<LPARAM>(text.c_str()));
+        ApplyPanels();
+}
+
+int StatusBar::PanelTextWidth(const std::wstring& text) const
+{
+    if (text.empty())
+        return 0;
+    // The text, its inset on either side and the panel's edges.
+    return MeasureText(FontHandle(), text, 0, DT_SINGLELINE | DT_NOPREFIX).cx + ScaleToPx(10);
+}
+
+std::wstring StatusBar::TextOverflow() const
+{
+    std::wstring overflow;
+    for (int panel = 0; window_ != nullptr && panel < PanelCount(); ++panel) {
+        RECT part{};
+        SendMessageW(window_, SB_GETRECT, panel, reinterpret_cast<LPARAM>(&part));
+        int needed = PanelTextWidth(panels_[static_cast<size_t>(panel)].text);
+        if (needed > part.right - part.left)
+            overflow += L"panel " + std::to_wstring(panel) + L" is " + std::to_wstring(part.right - part.left) +
+                        L" wide, its text needs " + std::to_wstring(needed) + L"; ";
+    }
+    return overflow;
 }
 
 std::wstring StatusBar::PanelText(int panel) const

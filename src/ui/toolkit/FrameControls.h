@@ -49,6 +49,7 @@ public:
     void SetPanelText(int panel, const std::wstring& text);
     std::wstring PanelText(int panel) const;
     void SetSizeGrip(bool sizeGrip) { sizeGrip_ = sizeGrip; }
+    std::wstring TextOverflow() const override;
 
 protected:
     CreateParams GetCreateParams() const override;
@@ -62,6 +63,7 @@ private:
         int width = 50;
     };
     void ApplyPanels();
+    int PanelTextWidth(const std::wstring& text) const;
     std::vector<PanelInfo> panels_;
     bool sizeGrip_ = true;
 };

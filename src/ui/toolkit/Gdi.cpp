@@ -95,6 +95,17 @@ int FontLineHeight(HFONT font)
     return metrics.tmHeight;
 }
 
+SIZE MeasureText(HFONT font, const std::wstring& text, int width, UINT flags)
+{
+    HDC dc = GetDC(nullptr);
+    HGDIOBJ old = SelectObject(dc, font);
+    RECT rect{0, 0, width, 0};
+    DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &rect, flags | DT_CALCRECT);
+    SelectObject(dc, old);
+    ReleaseDC(nullptr, dc);
+    return {rect.right - rect.left, rect.bottom - rect.top};
+}
+
 namespace {
 int dpiOverride = 0;
 }  // namespace

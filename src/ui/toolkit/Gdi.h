@@ -2,6 +2,7 @@
 // GDI helpers of the toolkit: scoped GDI objects, the font cache, DPI.
 #include "ui/toolkit/Types.h"
 #include <windows.h>
+#include <string>
 
 namespace tk {
 
@@ -72,6 +73,9 @@ private:
 HFONT FontHandle(const FontSpec& font, int dpi);
 // Height in pixels of a line of text in that font.
 int FontLineHeight(HFONT font);
+// The size DrawText gives `text` in `font` with `flags` (DT_CALCRECT is
+// added), wrapped at `width` pixels where the flags ask for it.
+SIZE MeasureText(HFONT font, const std::wstring& text, int width, UINT flags);
 // The monitor DPI of a window (GetDpiForWindow where the system has it).
 int WindowDpi(HWND window);
 // Makes WindowDpi answer this DPI for every window (0: the monitor's again);

@@ -12,6 +12,7 @@ namespace tk {
 class ComboBox : public Control {
 public:
     explicit ComboBox(Container* parent);
+    bool TakesLabel() const override { return true; }
     int AddItem(const std::wstring& text, intptr_t data = 0);
     void Clear();
     int Count() const { return static_cast<int>(items_.size()); }
@@ -43,6 +44,7 @@ private:
 class TrackBar : public Control {
 public:
     explicit TrackBar(Container* parent);
+    bool TakesLabel() const override { return true; }
     void SetMin(int min);
     void SetMax(int max);
     void SetRange(int min, int max);
@@ -71,6 +73,7 @@ private:
 class ProgressBar : public Control {
 public:
     explicit ProgressBar(Container* parent) : Control(parent) {}
+    bool TakesLabel() const override { return true; }
     void SetRange(int min, int max);
     void SetPosition(int position);
     int Position() const { return position_; }

@@ -1,5 +1,7 @@
 #include "ui/toolkit/ListView.h"
 #include "ui/toolkit/Application.h"
+#include "ui/toolkit/Gdi.h"
+#include <windowsx.h>
 #include <algorithm>
 
 namespace tk {
@@ -46,6 +48,21 @@ int ListView::ColumnPx(const Column& column) const { return column.pixels ? colu
 void ListView::AfterCreate()
 {
     SendMessageW(window_, LVM_SETEXTENDEDLISTVIEWSTYLE, 0, ExtendedStyle());
+    // One tool over the whole list; its text follows the cell under the mouse.
+    tip_ = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_NOPREFIX | TTS_ALWAYSTIP,
+                           CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, window_, nullptr,
+                           ToolkitInstance(), nullptr);
+    if (tip_ != nullptr) {
+        TOOLINFOW tool{};
+        tool.cbSize = TTTOOLINFOW_V1_SIZE;
+        tool.uFlags = TTF_IDISHWND | TTF_TRANSPARENT;
+        tool.hwnd = window_;
+        tool.uId = reinterpret_cast<UINT_PTR>(window_);
+        tool.lpszText = const_cast<wchar_t*>(L"");
+        SendMessageW(tip_, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
+        // A long text wraps where it has spaces rather than run off the screen.
+        SendMessageW(tip_, TTM_SETMAXTIPWIDTH, 0, GetSystemMetrics(SM_CXSCREEN) / 2);
+    }
     for (size_t index = 0; index < columns_.size(); ++index) {
         LVCOLUMNW column{};
         column.mask = LVCF_TEXT | LVCF_WIDTH;
@@ -75,8 +92,13 @@ void ListView::AfterCreate()
 
 void ListView::WindowDestroyed()
 {
-    // The rows went with the window.
+    // The rows went with the window; the tip belongs to the form's window, so it goes now.
     store_.Clear();
+    if (tip_ != nullptr && IsWindow(tip_))
+        DestroyWindow(tip_);
+    tip_ = nullptr;
+    tipText_.clear();
+    tipRow_ = tipColumn_ = -1;
 }
 
 void ListView::SetOwnerData(bool ownerData)
@@ -276,14 +298,19 @@ std::wstring ListView::ItemText(int row, int column) const
         return static_cast<size_t>(column) <= pending.subItems.size() ? pending.subItems[static_cast<size_t>(column) - 1]
                                                                       : std::wstring();
     }
-    std::wstring text(1024, L'\0');
-    LVITEMW item{};
-    item.iSubItem = column;
-    item.pszText = text.data();
-    item.cchTextMax = static_cast<int>(text.size());
-    auto length = SendMessageW(window_, LVM_GETITEMTEXTW, row, reinterpret_cast<LPARAM>(&item));
-    text.resize(static_cast<size_t>(length));
-    return text;
+    // A path may be far longer than any buffer guessed: grow until the text fits.
+    for (size_t size = 1024;; size *= 4) {
+        std::wstring text(size, L'\0');
+        LVITEMW item{};
+        item.iSubItem = column;
+        item.pszText = text.data();
+        item.cchTextMax = static_cast<int>(text.size());
+        auto length = static_cast<size_t>(SendMessageW(window_, LVM_GETITEMTEXTW, row, reinterpret_cast<LPARAM>(&item)));
+        if (length + 1 < size || size >= 65536) {
+            text.resize(std::min(length, size));
+            return text;
+        }
+    }
 }
 
 int ListView::Count() const
@@ -346,6 +373,13 @@ std::vector<int> ListView::SelectedRows() const
     while ((row = static_cast<int>(SendMessageW(window_, LVM_GETNEXTITEM, row, LVNI_SELECTED))) != -1)
         rows.push_back(row);
     return rows;
+}
+
+int ListView::FocusedRow() const
+{
+    if (window_ == nullptr)
+        return -1;
+    return static_cast<int>(SendMessageW(window_, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_FOCUSED));
 }
 
 void ListView::MakeVisible(int row)
@@ -446,11 +480,165 @@ LRESULT ListView::OnNotify(NMHDR* header, bool& handled)
         handled = true;
         return FALSE;
     case NM_DBLCLK:
-        if (OnDblClick)
+        // On a row; a double-click on the empty part of the list means nothing.
+        if (OnDblClick && reinterpret_cast<NMITEMACTIVATE*>(header)->iItem >= 0)
             OnDblClick();
         break;
     }
     return 0;
+}
+
+namespace {
+
+// A cell's text on one line: tabs and line breaks would split a copied row.
+std::wstring OneLine(std::wstring text)
+{
+    for (wchar_t& character : text) {
+        if (character == L'\t' || character == L'\r' || character == L'\n')
+            character = L' ';
+    }
+    return text;
+}
+
+bool CopyToClipboard(HWND owner, const std::wstring& text)
+{
+    if (!OpenClipboard(owner))
+        return false;
+    EmptyClipboard();
+    size_t bytes = (text.size() + 1) * sizeof(wchar_t);
+    HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, bytes);
+    bool copied = false;
+    if (memory != nullptr) {
+        memcpy(GlobalLock(memory), text.c_str(), bytes);
+        GlobalUnlock(memory);
+        copied = SetClipboardData(CF_UNICODETEXT, memory) != nullptr;
+        if (!copied)
+            GlobalFree(memory);
+    }
+    CloseClipboard();
+    return copied;
+}
+
+}  // namespace
+
+std::wstring ListView::SelectedRowsText() const
+{
+    std::wstring text;
+    for (int row : SelectedRows()) {
+        for (int column = 0; column < ColumnCount(); ++column) {
+            if (column > 0)
+                text += L'\t';
+            text += OneLine(ItemText(row, column));
+        }
+        text += L"\r\n";
+    }
+    return text;
+}
+
+bool ListView::HandleKey(WORD virtualKey)
+{
+    bool control = GetKeyState(VK_CONTROL) < 0;
+    if (virtualKey == VK_RETURN && !control && OnDblClick && SelCount() > 0) {
+        OnDblClick();
+        return true;
+    }
+    if (control && virtualKey == 'A' && multiSelect_) {
+        SetSelected(-1, true);
+        return true;
+    }
+    if (control && virtualKey == 'C' && copyRows_ && SelCount() > 0) {
+        CopyToClipboard(window_, SelectedRowsText());
+        return true;
+    }
+    return false;
+}
+
+RECT ListView::CellTextRect(int row, int column) const
+{
+    RECT rect{};
+    if (column == 0) {
+        // The label, without the icon before it.
+        rect.left = LVIR_LABEL;
+        SendMessageW(window_, LVM_GETITEMRECT, row, reinterpret_cast<LPARAM>(&rect));
+    } else {
+        rect.top = column;
+        rect.left = LVIR_BOUNDS;
+        SendMessageW(window_, LVM_GETSUBITEMRECT, row, reinterpret_cast<LPARAM>(&rect));
+    }
+    return rect;
+}
+
+std::wstring ListView::CutCellText(int row, int column) const
+{
+    if (window_ == nullptr || row < 0 || row >= Count() || column < 0 || column >= ColumnCount())
+        return std::wstring();
+    std::wstring text = ItemText(row, column);
+    if (text.empty())
+        return text;
+    RECT cell = CellTextRect(row, column);
+    SIZE size = MeasureText(FontHandle(), text, 0, DT_SINGLELINE | DT_NOPREFIX);
+    // The list leaves a margin on both sides of a cell's text.
+    return size.cx + ScaleToPx(12) > cell.right - cell.left ? text : std::wstring();
+}
+
+bool ListView::CellAt(POINT point, int& row, int& column) const
+{
+    LVHITTESTINFO hit{};
+    hit.pt = point;
+    SendMessageW(window_, LVM_SUBITEMHITTEST, 0, reinterpret_cast<LPARAM>(&hit));
+    row = hit.iItem;
+    column = hit.iSubItem;
+    return row >= 0 && (hit.flags & LVHT_ONITEM) != 0;
+}
+
+void ListView::TrackTip(POINT point)
+{
+    int row = -1, column = -1;
+    if (!CellAt(point, row, column))
+        row = column = -1;
+    if (row == tipRow_ && column == tipColumn_)
+        return;
+    tipRow_ = row;
+    tipColumn_ = column;
+    std::wstring text = row >= 0 ? CutCellText(row, column) : std::wstring();
+    if (text == tipText_)
+        return;
+    tipText_ = text;
+    SendMessageW(tip_, TTM_POP, 0, 0);
+    TOOLINFOW tool{};
+    tool.cbSize = TTTOOLINFOW_V1_SIZE;
+    tool.hwnd = window_;
+    tool.uId = reinterpret_cast<UINT_PTR>(window_);
+    tool.lpszText = const_cast<wchar_t*>(tipText_.c_str());
+    SendMessageW(tip_, TTM_UPDATETIPTEXTW, 0, reinterpret_cast<LPARAM>(&tool));
+}
+
+void ListView::PlaceTip()
+{
+    // Over the cut text itself, so the tip reads as the cell unfolded.
+    RECT rect = CellTextRect(tipRow_, tipColumn_);
+    rect.left += ScaleToPx(tipColumn_ == 0 ? 2 : 6);
+    MapWindowPoints(window_, nullptr, reinterpret_cast<POINT*>(&rect), 2);
+    SendMessageW(tip_, TTM_ADJUSTRECT, TRUE, reinterpret_cast<LPARAM>(&rect));
+    SetWindowPos(tip_, nullptr, rect.left, rect.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+LRESULT ListView::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (tip_ != nullptr && message >= WM_MOUSEFIRST && message <= WM_MOUSELAST) {
+        if (message == WM_MOUSEMOVE)
+            TrackTip(POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
+        MSG relay{window_, message, wParam, lParam, static_cast<DWORD>(GetMessageTime()), {}};
+        SendMessageW(tip_, TTM_RELAYEVENT, 0, reinterpret_cast<LPARAM>(&relay));
+    }
+    if (message == WM_NOTIFY && tip_ != nullptr) {
+        auto* header = reinterpret_cast<NMHDR*>(lParam);
+        if (header->hwndFrom == tip_ && header->code == TTN_SHOW && tipRow_ >= 0) {
+            PlaceTip();
+            return TRUE;
+        }
+    }
+    return Control::HandleMessage(message, wParam, lParam);
 }
 
 }  // namespace tk

@@ -2,7 +2,10 @@
 // A report-style list view: columns with widths, rows with owned data of
 // any type and a small icon, multi-selection reported row by row, redraw
 // suspension for filling thousands of rows, and an owner-data mode in which
-// the list holds only a count and asks for what it shows.
+// the list holds only a count and asks for what it shows. A cell whose text
+// its column cuts shows the whole text in a tip while the mouse rests on
+// it; Enter does what a double-click does, Ctrl+A selects every row of a
+// multi-selection list, and Ctrl+C copies the selected rows where allowed.
 #include "ui/toolkit/Control.h"
 #include "ui/toolkit/ItemData.h"
 #include <functional>
@@ -15,6 +18,8 @@ namespace tk {
 class ListView : public Control {
 public:
     explicit ListView(Container* parent);
+    bool TakesLabel() const override { return true; }
+    bool HandleKey(WORD virtualKey) override;
 
     // Columns; widths in design units, or in pixels through the ...Px members
     // (a remembered width).
@@ -72,6 +77,8 @@ public:
     int SelCount() const;
     // The selected rows, top to bottom.
     std::vector<int> SelectedRows() const;
+    // The row with the focus rectangle (where the keyboard is), -1 for none.
+    int FocusedRow() const;
     void MakeVisible(int row);
 
     // Nested; drawing resumes (and the list is repainted once) at the outermost EndUpdate.
@@ -82,9 +89,21 @@ public:
     // Width of the client area in design units (what column sizing works with).
     int ClientWidth() const;
 
+    // Ctrl+C copies the selected rows as text: one line each, the columns
+    // separated by tabs (what spreadsheets and editors take).
+    void SetCopyRows(bool copyRows) { copyRows_ = copyRows; }
+    std::wstring SelectedRowsText() const;
+    // The whole text of a cell when its column cuts it, else empty: what the
+    // tip shows while the mouse rests on the cell.
+    std::wstring CutCellText(int row, int column) const;
+    // What the tip shows now (after the mouse last moved over the list), and its window.
+    std::wstring TipText() const { return tipText_; }
+    HWND TipHandle() const { return tip_; }
+
     // One call per row whose selection changed (every row, when the system
     // changes all of them at once).
     std::function<void(int row, bool selected)> OnSelectItem;
+    // A double-click on a row, or Enter.
     std::function<void()> OnDblClick;
     // A row is going; its data (null when none) is released right after.
     std::function<void(int row, void* data)> OnDeletion;
@@ -94,6 +113,7 @@ protected:
     void AfterCreate() override;
     void WindowDestroyed() override;
     LRESULT OnNotify(NMHDR* header, bool& handled) override;
+    LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
     void DpiChanged(int oldDpi, int newDpi) override;
 
 private:
@@ -116,6 +136,11 @@ private:
     LPARAM RowKey(int row) const;
     int ColumnPx(const Column& column) const;
     void SelectionChanged(int first, int last, bool selected);
+    // The cell under a point of the client area: false when none.
+    bool CellAt(POINT point, int& row, int& column) const;
+    RECT CellTextRect(int row, int column) const;
+    void TrackTip(POINT point);
+    void PlaceTip();
 
     ItemStore store_;
     std::vector<PendingRow> pending_;
@@ -131,6 +156,11 @@ private:
     bool columnClick_ = false;
     HIMAGELIST smallImages_ = nullptr;
     int updateCount_ = 0;
+    bool copyRows_ = false;
+    HWND tip_ = nullptr;
+    std::wstring tipText_;
+    int tipRow_ = -1;
+    int tipColumn_ = -1;
 };
 
 }  // namespace tk

@@ -1,5 +1,6 @@
 #include "ui/toolkit/PictureButton.h"
 #include "ui/toolkit/Form.h"
+#include <oleacc.h>
 #include <shellapi.h>
 #include <algorithm>
 #include <map>
@@ -102,7 +103,27 @@ void PictureButton::DrawGlyph(HDC dc, int left, int top) const
     GdiTransparentBlt(dc, left, top, width, height, memory.Get(), source.left, 0, width, height, key);
 }
 
-void PictureButton::Paint(HDC dc, const RECT& rect, bool pressed, bool focused) const
+RECT PictureButton::CaptionRect(HDC dc, const RECT& rect, int glyphHeight, UINT& wrap) const
+{
+    HGDIOBJ oldFont = SelectObject(dc, FontHandle());
+    RECT textRect{rect.left + 2, 0, rect.right - 2, 0};
+    wrap = DT_WORDBREAK;
+    DrawTextW(dc, caption_.c_str(), static_cast<int>(caption_.size()), &textRect, DT_CALCRECT | DT_CENTER | wrap);
+    int textHeight = caption_.empty() ? 0 : textRect.bottom - textRect.top;
+    int spacing = (glyphHeight > 0 && textHeight > 0) ? ScaleToPx(spacing_) : 0;
+    // A button of a fixed pixel size on a high-DPI monitor: rather one line
+    // cut short than a second line cut in half.
+    if (glyphHeight + spacing + textHeight > rect.bottom - rect.top) {
+        wrap = DT_SINGLELINE | DT_END_ELLIPSIS;
+        textRect = {rect.left + 2, 0, rect.right - 2, 0};
+        DrawTextW(dc, caption_.c_str(), static_cast<int>(caption_.size()), &textRect,
+                  DT_CALCRECT | DT_CENTER | DT_SINGLELINE);
+    }
+    SelectObject(dc, oldFont);
+    return textRect;
+}
+
+void PictureButton::Paint(HDC dc, const RECT& rect, bool pressed, bool focused, bool hideMnemonic) const
 {
     HBRUSH background = Parent() != nullptr ? Parent()->BackgroundBrush() : GetSysColorBrush(COLOR_BTNFACE);
     FillRect(dc, &rect, background);
@@ -116,22 +137,10 @@ void PictureButton::Paint(HDC dc, const RECT& rect, bool pressed, bool focused) 
     RECT source = GlyphSourceRect();
     int glyphWidth = source.right - source.left;
     int glyphHeight = source.bottom - source.top;
-    HGDIOBJ oldFont = SelectObject(dc, FontHandle());
-    RECT textRect{rect.left + 2, 0, rect.right - 2, 0};
-    UINT wrap = DT_WORDBREAK;
-    DrawTextW(dc, caption_.c_str(), static_cast<int>(caption_.size()), &textRect,
-              DT_CALCRECT | DT_CENTER | wrap | DT_NOPREFIX);
+    UINT wrap = 0;
+    RECT textRect = CaptionRect(dc, rect, glyphHeight, wrap);
     int textHeight = caption_.empty() ? 0 : textRect.bottom - textRect.top;
     int spacing = (glyphHeight > 0 && textHeight > 0) ? ScaleToPx(spacing_) : 0;
-    // A button of a fixed pixel size on a high-DPI monitor: rather one line
-    // cut short than a second line cut in half.
-    if (glyphHeight + spacing + textHeight > rect.bottom - rect.top) {
-        wrap = DT_SINGLELINE | DT_END_ELLIPSIS;
-        textRect = {rect.left + 2, 0, rect.right - 2, 0};
-        DrawTextW(dc, caption_.c_str(), static_cast<int>(caption_.size()), &textRect,
-                  DT_CALCRECT | DT_CENTER | DT_SINGLELINE | DT_NOPREFIX);
-        textHeight = caption_.empty() ? 0 : textRect.bottom - textRect.top;
-    }
     int top = rect.top + (rect.bottom - rect.top - glyphHeight - spacing - textHeight) / 2 + offset;
     int glyphLeft = rect.left + (rect.right - rect.left - glyphWidth) / 2 + offset;
     if (glyphHeight > 0)
@@ -143,9 +152,11 @@ void PictureButton::Paint(HDC dc, const RECT& rect, bool pressed, bool focused) 
     else if (shield_)
         DrawShield(dc, rect.right - ScaleToPx(3) + offset, rect.top + ScaleToPx(3) + ScaleToPx(16) + offset, 0);
     textRect = {rect.left + 2 + offset, top + glyphHeight + spacing, rect.right - 2 + offset, rect.bottom};
+    HGDIOBJ oldFont = SelectObject(dc, FontHandle());
     SetBkMode(dc, TRANSPARENT);
     SetTextColor(dc, GetSysColor(enabled ? COLOR_BTNTEXT : COLOR_GRAYTEXT));
-    DrawTextW(dc, caption_.c_str(), static_cast<int>(caption_.size()), &textRect, DT_CENTER | wrap | DT_NOPREFIX);
+    DrawTextW(dc, caption_.c_str(), static_cast<int>(caption_.size()), &textRect,
+              DT_CENTER | wrap | (hideMnemonic ? DT_HIDEPREFIX : 0));
     SelectObject(dc, oldFont);
     if (focused) {
         RECT focus = rect;
@@ -154,10 +165,53 @@ void PictureButton::Paint(HDC dc, const RECT& rect, bool pressed, bool focused) 
     }
 }
 
+std::wstring PictureButton::TextOverflow() const
+{
+    if (window_ == nullptr || caption_.empty())
+        return std::wstring();
+    RECT rect{};
+    GetClientRect(window_, &rect);
+    RECT source = GlyphSourceRect();
+    int glyphHeight = source.bottom - source.top;
+    HDC dc = GetDC(window_);
+    UINT wrap = 0;
+    RECT text = CaptionRect(dc, rect, glyphHeight, wrap);
+    ReleaseDC(window_, dc);
+    int textHeight = text.bottom - text.top;
+    int spacing = glyphHeight > 0 ? ScaleToPx(spacing_) : 0;
+    int width = rect.right - 4;
+    int height = rect.bottom - glyphHeight - spacing;
+    if (text.right - text.left <= width && textHeight <= height)
+        return std::wstring();
+    return L"the caption takes " + std::to_wstring(text.right - text.left) + L" x " + std::to_wstring(textHeight) +
+           L" pixels under the glyph, the room is " + std::to_wstring(width) + L" x " + std::to_wstring(height);
+}
+
+bool PictureButton::DescribeForAccessibility(AccessibleFacts& facts) const
+{
+    facts.name = WithoutMnemonic(Caption());
+    facts.description = Hint();
+    facts.role = ROLE_SYSTEM_PUSHBUTTON;
+    facts.ownState = true;
+    facts.state = STATE_SYSTEM_FOCUSABLE;
+    if (window_ == nullptr || !IsWindowEnabled(window_))
+        facts.state = STATE_SYSTEM_UNAVAILABLE;
+    else if (GetFocus() == window_)
+        facts.state |= STATE_SYSTEM_FOCUSED;
+    if (window_ != nullptr && (SendMessageW(window_, BM_GETSTATE, 0, 0) & BST_PUSHED))
+        facts.state |= STATE_SYSTEM_PRESSED;
+    if (hot_)
+        facts.state |= STATE_SYSTEM_HOTTRACKED;
+    if (window_ == nullptr || !IsWindowVisible(window_))
+        facts.state |= STATE_SYSTEM_INVISIBLE;
+    facts.defaultAction = L"Press";
+    return true;
+}
+
 bool PictureButton::OnDrawItem(const DRAWITEMSTRUCT& item)
 {
     bool focused = (item.itemState & ODS_FOCUS) && !(item.itemState & ODS_NOFOCUSRECT);
-    Paint(item.hDC, item.rcItem, (item.itemState & ODS_SELECTED) != 0, focused);
+    Paint(item.hDC, item.rcItem, (item.itemState & ODS_SELECTED) != 0, focused, (item.itemState & ODS_NOACCEL) != 0);
     return true;
 }
 

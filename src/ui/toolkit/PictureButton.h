@@ -1,7 +1,10 @@
 #pragma once
 // A toolbar button: a glyph above its caption, flat until the mouse is over
 // it. The glyph bitmap holds the looks side by side, normal first, then
-// disabled; its bottom-left pixel's colour is transparent.
+// disabled; its bottom-left pixel's colour is transparent. It is a real
+// button to the keyboard (Tab, Space, Enter, its caption's mnemonic) and
+// tells screen readers its caption, its hint and whether it is pressed or
+// unavailable, which the system cannot see in a button drawn by its owner.
 #include "ui/toolkit/Gdi.h"
 #include "ui/toolkit/StdControls.h"
 
@@ -26,7 +29,10 @@ public:
     // The part of the glyph bitmap drawn in the current state.
     RECT GlyphSourceRect() const;
     // Draws the button into any device context (the window's, or a test's bitmap).
-    void Paint(HDC dc, const RECT& rect, bool pressed, bool focused) const;
+    void Paint(HDC dc, const RECT& rect, bool pressed, bool focused, bool hideMnemonic = false) const;
+
+    std::wstring TextOverflow() const override;
+    bool DescribeForAccessibility(AccessibleFacts& facts) const override;
 
 protected:
     CreateParams GetCreateParams() const override;
@@ -36,6 +42,9 @@ protected:
 private:
     void DrawGlyph(HDC dc, int left, int top) const;
     void DrawShield(HDC dc, int right, int bottom, int glyphHeight) const;
+    // The caption's rectangle (wrapped at the button's width where the
+    // height allows) and whether it had to be cut to one line.
+    RECT CaptionRect(HDC dc, const RECT& rect, int glyphHeight, UINT& wrap) const;
     GdiObject<HBITMAP> glyph_;
     int numGlyphs_ = 2;
     int spacing_ = 4;

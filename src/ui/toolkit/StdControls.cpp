@@ -1,5 +1,6 @@
 #include "ui/toolkit/StdControls.h"
 #include "ui/toolkit/Form.h"
+#include <algorithm>
 
 namespace tk {
 
@@ -16,6 +17,26 @@ Control::CreateParams Panel::GetCreateParams() const
 }
 
 // ---- Label ----
+
+namespace {
+
+// Says what does not fit, for a developer reading a test's failure.
+std::wstring Overflow(SIZE text, int width, int height)
+{
+    if (text.cx <= width && text.cy <= height)
+        return std::wstring();
+    return L"the text takes " + std::to_wstring(text.cx) + L" x " + std::to_wstring(text.cy) + L" pixels, the room is " +
+           std::to_wstring(width) + L" x " + std::to_wstring(height);
+}
+
+SIZE ClientSize(HWND window)
+{
+    RECT client{};
+    GetClientRect(window, &client);
+    return {client.right, client.bottom};
+}
+
+}  // namespace
 
 Control::CreateParams Label::GetCreateParams() const
 {
@@ -55,9 +76,32 @@ void Label::SetCaption(const std::wstring& caption)
         InvalidateRect(window_, nullptr, TRUE);
 }
 
+Control* Label::FocusControl() const
+{
+    if (focusControl_ != nullptr || Parent() == nullptr)
+        return focusControl_;
+    const auto& siblings = Parent()->Controls();
+    auto self = std::find(siblings.begin(), siblings.end(), this);
+    if (self == siblings.end() || self + 1 == siblings.end())
+        return nullptr;
+    return (*(self + 1))->TakesLabel() ? *(self + 1) : nullptr;
+}
+
+wchar_t Label::Mnemonic() const { return FocusControl() != nullptr ? MnemonicIn(caption_) : 0; }
+
+void Label::MnemonicPressed()
+{
+    Control* target = FocusControl();
+    HWND window = target != nullptr ? target->Handle() : nullptr;
+    if (window != nullptr && target->TabStop() && IsWindowEnabled(window) && IsWindowVisible(window))
+        target->SetFocus();
+}
+
 UINT Label::DrawFlags() const
 {
-    UINT flags = DT_NOPREFIX | DT_EXPANDTABS;
+    UINT flags = DT_EXPANDTABS;
+    if (FocusControl() == nullptr)
+        flags |= DT_NOPREFIX;
     if (wordWrap_)
         flags |= DT_WORDBREAK;
     if (alignment_ == TextAlignment::Center)
@@ -67,22 +111,74 @@ UINT Label::DrawFlags() const
     return flags;
 }
 
+SIZE Label::TextSize() const
+{
+    RECT bounds = BoundsPx();
+    std::wstring text = caption_.empty() ? std::wstring(L" ") : caption_;
+    return MeasureText(FontHandle(), text, wordWrap_ ? bounds.right - bounds.left : 0, DrawFlags());
+}
+
 void Label::AdjustSize()
 {
     if (!autoSize_ || window_ == nullptr)
         return;
-    HDC dc = GetDC(window_);
-    HGDIOBJ old = SelectObject(dc, FontHandle());
-    RECT rect = BoundsPx();
-    OffsetRect(&rect, -rect.left, -rect.top);
-    if (!wordWrap_)
-        rect.right = 0;
-    std::wstring text = caption_.empty() ? std::wstring(L" ") : caption_;
-    DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &rect, DrawFlags() | DT_CALCRECT);
-    SelectObject(dc, old);
-    ReleaseDC(window_, dc);
     RECT bounds = BoundsPx();
-    ResizeFromContent(wordWrap_ ? bounds.right - bounds.left : rect.right, rect.bottom);
+    int width = bounds.right - bounds.left;
+    int oldHeight = bounds.bottom - bounds.top;
+    SIZE text = TextSize();
+    int height = text.cy;
+    if (pushesBelow_) {
+        if (!designHeight_)
+            designHeight_ = oldHeight;
+        height = std::max(height, *designHeight_);
+        if (growOnly_)
+            height = std::max(height, oldHeight);
+    }
+    ResizeFromContent(wordWrap_ ? width : text.cx, height);
+    if (!pushesBelow_ || height == oldHeight || Parent() == nullptr)
+        return;
+    Parent()->ShiftBelow(bounds.bottom, height - oldHeight, this);
+    if (auto* form = dynamic_cast<Form*>(Parent()))
+        form->SetClientSizePx(form->ClientWidthPx(), form->ClientHeightPx() + height - oldHeight);
+}
+
+void Label::ResetHeight()
+{
+    bool growOnly = growOnly_;
+    growOnly_ = false;
+    AdjustSize();
+    growOnly_ = growOnly;
+}
+
+void Label::DpiChanged(int oldDpi, int newDpi)
+{
+    Control::DpiChanged(oldDpi, newDpi);
+    if (designHeight_)
+        designHeight_ = MulDiv(*designHeight_, newDpi, oldDpi);
+}
+
+std::wstring Label::TextOverflow() const
+{
+    if (window_ == nullptr || caption_.empty())
+        return std::wstring();
+    SIZE room = ClientSize(window_);
+    return Overflow(TextSize(), room.cx, room.cy);
+}
+
+RECT Label::TextBoundsPx() const
+{
+    RECT rect = Control::TextBoundsPx();
+    if (caption_.empty())
+        return RECT{rect.left, rect.top, rect.left, rect.top};
+    SIZE text = TextSize();
+    LONG width = std::min<LONG>(text.cx, rect.right - rect.left);
+    if (alignment_ == TextAlignment::Center)
+        rect.left += (rect.right - rect.left - width) / 2;
+    else if (alignment_ == TextAlignment::Right)
+        rect.left = rect.right - width;
+    rect.right = rect.left + width;
+    rect.bottom = std::min<LONG>(rect.bottom, rect.top + text.cy);
+    return rect;
 }
 
 bool Label::OnDrawItem(const DRAWITEMSTRUCT& item)
@@ -98,9 +194,21 @@ bool Label::OnDrawItem(const DRAWITEMSTRUCT& item)
     else if (color == CLR_INVALID)
         color = GetSysColor(COLOR_WINDOWTEXT);
     SetTextColor(dc, color);
-    DrawTextW(dc, caption_.c_str(), static_cast<int>(caption_.size()), &rect, DrawFlags());
+    UINT flags = DrawFlags();
+    // Mnemonics are underlined once the user works with the keyboard, as the system's own controls do.
+    if (!(flags & DT_NOPREFIX) && (SendMessageW(window_, WM_QUERYUISTATE, 0, 0) & UISF_HIDEACCEL))
+        flags |= DT_HIDEPREFIX;
+    DrawTextW(dc, caption_.c_str(), static_cast<int>(caption_.size()), &rect, flags);
     SelectObject(dc, old);
     return true;
+}
+
+LRESULT Label::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    LRESULT result = Control::HandleMessage(message, wParam, lParam);
+    if (message == WM_UPDATEUISTATE && window_ != nullptr)
+        InvalidateRect(window_, nullptr, TRUE);
+    return result;
 }
 
 // ---- Button ----
@@ -137,6 +245,39 @@ void Button::OnCommand(WORD code)
 {
     if (code == BN_CLICKED)
         Click();
+}
+
+namespace {
+
+// A click through the window, as the mouse gives it: the focus moves there first.
+void ClickThroughWindow(HWND window)
+{
+    if (window == nullptr || !IsWindowEnabled(window) || !IsWindowVisible(window))
+        return;
+    SetFocus(window);
+    SendMessageW(window, BM_CLICK, 0, 0);
+}
+
+}  // namespace
+
+void Button::MnemonicPressed() { ClickThroughWindow(window_); }
+
+void Button::DoDefaultAction()
+{
+    // Posted: a screen reader's call must return before a modal window opens.
+    if (window_ != nullptr)
+        PostMessageW(window_, BM_CLICK, 0, 0);
+}
+
+std::wstring Button::TextOverflow() const
+{
+    std::wstring caption = Caption();
+    if (window_ == nullptr || caption.empty())
+        return std::wstring();
+    // The frame and the focus rectangle take their share of the face.
+    SIZE room = ClientSize(window_);
+    return Overflow(MeasureText(FontHandle(), caption, 0, DT_SINGLELINE), room.cx - ScaleToPx(8),
+                    room.cy - ScaleToPx(4));
 }
 
 // ---- Edit ----
@@ -214,6 +355,18 @@ bool RadioButton::Checked() const
     return SendMessageW(window_, BM_GETCHECK, 0, 0) == BST_CHECKED;
 }
 
+void RadioButton::MnemonicPressed() { ClickThroughWindow(window_); }
+
+std::wstring RadioButton::TextOverflow() const
+{
+    std::wstring caption = Caption();
+    if (window_ == nullptr || caption.empty())
+        return std::wstring();
+    // The box and the gap after it.
+    SIZE room = ClientSize(window_);
+    return Overflow(MeasureText(FontHandle(), caption, 0, DT_SINGLELINE), room.cx - ScaleToPx(18), room.cy);
+}
+
 void RadioButton::OnCommand(WORD code)
 {
     if (code != BN_CLICKED)
@@ -249,6 +402,18 @@ bool CheckBox::Checked() const
     if (window_ == nullptr)
         return checked_;
     return SendMessageW(window_, BM_GETCHECK, 0, 0) == BST_CHECKED;
+}
+
+void CheckBox::MnemonicPressed() { ClickThroughWindow(window_); }
+
+std::wstring CheckBox::TextOverflow() const
+{
+    std::wstring caption = Caption();
+    if (window_ == nullptr || caption.empty())
+        return std::wstring();
+    // The box and the gap after it.
+    SIZE room = ClientSize(window_);
+    return Overflow(MeasureText(FontHandle(), caption, 0, DT_SINGLELINE), room.cx - ScaleToPx(18), room.cy);
 }
 
 void CheckBox::OnCommand(WORD code)
@@ -290,6 +455,26 @@ void GroupBox::SetCaption(const std::wstring& caption)
     caption_ = caption;
     if (frame_ != nullptr)
         SetWindowTextW(frame_, caption.c_str());
+}
+
+void GroupBox::MnemonicPressed()
+{
+    for (Control* child : Controls()) {
+        HWND window = child->Handle();
+        if (window != nullptr && child->TabStop() && IsWindowEnabled(window) && IsWindowVisible(window)) {
+            child->SetFocus();
+            return;
+        }
+    }
+}
+
+std::wstring GroupBox::TextOverflow() const
+{
+    if (window_ == nullptr || caption_.empty())
+        return std::wstring();
+    // The caption sits in the frame's top edge, with a gap at both ends.
+    SIZE room = ClientSize(window_);
+    return Overflow(MeasureText(FontHandle(), caption_, 0, DT_SINGLELINE), room.cx - ScaleToPx(16), room.cy);
 }
 
 void GroupBox::FontChanged()

@@ -3,6 +3,7 @@
 #include "ui/toolkit/Control.h"
 #include "ui/toolkit/Gdi.h"
 #include <functional>
+#include <optional>
 
 namespace tk {
 
@@ -16,8 +17,11 @@ protected:
 };
 
 // Static text drawn by the toolkit: left, centred or right aligned, one line
-// or word-wrapped, sized to its text while AutoSize holds. Ampersands are
-// shown as they are (texts here are paths and messages, not accelerators).
+// or word-wrapped, sized to its text while AutoSize holds (a word-wrapped
+// one keeps its width and takes the height its lines need). A label that
+// names a control (its FocusControl) shows the mnemonic its caption marks
+// with an ampersand, and that mnemonic moves the focus there; every other
+// label shows ampersands as they are (paths and messages).
 class Label : public Control {
 public:
     explicit Label(Container* parent) : Control(parent) {}
@@ -28,17 +32,42 @@ public:
     void SetAlignment(TextAlignment alignment);
     TextAlignment Alignment() const { return alignment_; }
     void SetCaption(const std::wstring& caption) override;
+    // The control this label names. Unless set, a label names the control
+    // declared right after it when that one has no caption of its own (a
+    // list, a drop-down list, an edit, a bar), as labels in dialogs do.
+    void SetFocusControl(Control* control) { focusControl_ = control; }
+    Control* FocusControl() const;
+    // Word-wrapped and auto-sized, never lower than laid out: when its
+    // height changes, the controls below it in its parent move with its
+    // bottom edge, and a label on a form grows or shrinks the form with it.
+    void SetPushesBelow(bool pushesBelow) { pushesBelow_ = pushesBelow; }
+    // The label keeps the height it reached until ResetHeight: a line that
+    // changes with every item would make its window jump otherwise.
+    void SetGrowOnly(bool growOnly) { growOnly_ = growOnly; }
+    void ResetHeight();
+
+    wchar_t Mnemonic() const override;
+    void MnemonicPressed() override;
+    std::wstring TextOverflow() const override;
+    RECT TextBoundsPx() const override;
 
 protected:
     CreateParams GetCreateParams() const override;
     void AfterCreate() override;
     bool OnDrawItem(const DRAWITEMSTRUCT& item) override;
+    LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
     void AdjustSize() override;
+    void DpiChanged(int oldDpi, int newDpi) override;
 
 private:
     UINT DrawFlags() const;
+    SIZE TextSize() const;
     bool autoSize_ = true;
     bool wordWrap_ = false;
+    bool pushesBelow_ = false;
+    bool growOnly_ = false;
+    std::optional<int> designHeight_;   // pixels, the height laid out at creation
+    Control* focusControl_ = nullptr;
     TextAlignment alignment_ = TextAlignment::Left;
 };
 
@@ -55,6 +84,10 @@ public:
     int ModalResult() const { return modalResult_; }
     // Presses the button as the user would: modal result, then OnClick.
     virtual void Click();
+    wchar_t Mnemonic() const override { return MnemonicIn(Caption()); }
+    void MnemonicPressed() override;
+    std::wstring TextOverflow() const override;
+    void DoDefaultAction() override;
 
     std::function<void()> OnClick;
 
@@ -72,6 +105,7 @@ private:
 class Edit : public Control {
 public:
     explicit Edit(Container* parent);
+    bool TakesLabel() const override { return true; }
     void SetReadOnly(bool readOnly);
     bool ReadOnly() const { return readOnly_; }
     void SetParentColor(bool parentColor) { parentColor_ = parentColor; }
@@ -93,6 +127,9 @@ public:
     explicit RadioButton(Container* parent);
     void SetChecked(bool checked);
     bool Checked() const;
+    wchar_t Mnemonic() const override { return MnemonicIn(Caption()); }
+    void MnemonicPressed() override;
+    std::wstring TextOverflow() const override;
     std::function<void()> OnClick;
 
 protected:
@@ -109,6 +146,9 @@ public:
     explicit CheckBox(Container* parent);
     void SetChecked(bool checked);
     bool Checked() const;
+    wchar_t Mnemonic() const override { return MnemonicIn(Caption()); }
+    void MnemonicPressed() override;
+    std::wstring TextOverflow() const override;
     std::function<void()> OnClick;
 
 protected:
@@ -127,6 +167,10 @@ public:
     void SetCaption(const std::wstring& caption) override;
     std::wstring Caption() const override { return caption_; }
     void CreateHandle() override;
+    // The mnemonic of the caption moves the focus to the first control inside.
+    wchar_t Mnemonic() const override { return MnemonicIn(caption_); }
+    void MnemonicPressed() override;
+    std::wstring TextOverflow() const override;
 
 protected:
     CreateParams GetCreateParams() const override;

@@ -2,6 +2,8 @@
 #include "ui/toolkit/Application.h"
 #include "ui/toolkit/ListView.h"
 #include <algorithm>
+#include <cstring>
+#include <utility>
 
 namespace tk {
 
@@ -34,6 +36,44 @@ void PressKey(Control& control, WORD virtualKey)
     MSG up{window, WM_KEYUP, virtualKey, static_cast<LPARAM>(1 | (scanCode << 16) | 0xC0000000u), GetTickCount(),
            {}};
     Application::Instance().RouteMessage(up);
+}
+
+bool Type(WORD virtualKey, unsigned modifiers)
+{
+    HWND focus = GetFocus();
+    if (focus == nullptr)
+        return false;
+    BYTE saved[256] = {}, held[256] = {};
+    GetKeyboardState(saved);
+    memcpy(held, saved, sizeof(held));
+    const std::pair<unsigned, int> keys[] = {{kShift, VK_SHIFT}, {kCtrl, VK_CONTROL}, {kAlt, VK_MENU}};
+    for (const auto& [modifier, key] : keys) {
+        if (modifiers & modifier)
+            held[key] |= 0x80;
+    }
+    SetKeyboardState(held);
+    bool alt = (modifiers & kAlt) != 0;
+    UINT scanCode = MapVirtualKeyW(virtualKey, MAPVK_VK_TO_VSC);
+    LPARAM flags = static_cast<LPARAM>(1 | (scanCode << 16) | (alt ? 0x20000000u : 0));
+    MSG down{focus, static_cast<UINT>(alt ? WM_SYSKEYDOWN : WM_KEYDOWN), virtualKey, flags, GetTickCount(), {}};
+    Application::Instance().RouteMessage(down);
+    // The key may have moved the focus (Tab) or closed a window: its release goes where the focus is now.
+    HWND now = GetFocus() != nullptr ? GetFocus() : focus;
+    MSG up{now, static_cast<UINT>(alt ? WM_SYSKEYUP : WM_KEYUP), virtualKey, flags | static_cast<LPARAM>(0xC0000000u),
+           GetTickCount(), {}};
+    Application::Instance().RouteMessage(up);
+    SetKeyboardState(saved);
+    return true;
+}
+
+bool TypeMnemonic(wchar_t letter)
+{
+    HWND focus = GetFocus();
+    if (focus == nullptr)
+        return false;
+    MSG message{focus, WM_SYSCHAR, letter, static_cast<LPARAM>(1 | 0x20000000u), GetTickCount(), {}};
+    Application::Instance().RouteMessage(message);
+    return true;
 }
 
 bool Showing(const Control& control)

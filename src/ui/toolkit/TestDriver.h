@@ -19,6 +19,15 @@ bool Press(Control& control);
 // A key press on a control, routed like one from the message loop (Enter,
 // Escape and Tab handling of the form included).
 void PressKey(Control& control, WORD virtualKey);
+// Keys held with another key.
+enum Modifier : unsigned { kShift = 1, kCtrl = 2, kAlt = 4 };
+// A key pressed (and released) on whatever has the focus, with `modifiers`
+// held, routed like one from the message loop; the characters it types
+// arrive with the next messages handled. False when nothing has the focus.
+bool Type(WORD virtualKey, unsigned modifiers = 0);
+// Alt and a letter on whatever has the focus: a mnemonic.
+bool TypeMnemonic(wchar_t letter);
+
 // Whether the control can be seen on screen: its own flag and every parent's.
 bool Showing(const Control& control);
 // Whether a user could act on the control now.

@@ -15,6 +15,7 @@ using TreeNode = HTREEITEM;
 class TreeView : public Control {
 public:
     explicit TreeView(Container* parent);
+    bool TakesLabel() const override { return true; }
 
     void SetImages(HIMAGELIST images);   // not owned
     void SetIndent(int indent);

@@ -1,4 +1,6 @@
-#include "AuxShots.h"
+// The options, log, about and help windows and the splash, with the
+// program's texts, branding and help, and settings and a log of their own.
+#include "WindowTour.h"
 
 #include "log/Log.h"
 #include "platform/SystemError.h"
@@ -6,6 +8,7 @@
 #include "settings/Oemutils.h"
 #include "settings/Unicodelanguage.h"
 #include "settings/Vxuserconfig.h"
+#include "settings/WipeMethodCount.h"
 #include "support/TempDir.h"
 #include "ui/AboutWindow.h"
 #include "ui/HelpWindow.h"
@@ -34,12 +37,13 @@ void FillSampleLog(Logger& log)
     log.Add(LogCategory::Info, L"E:\\", L"Log.FreeSpaceWiped", wiped);
 }
 
-// Runs `show`, which shows a window modally, and captures that window once it is up.
-bool ShootModal(const std::function<void()>& show, const CaptureWindow& capture, const std::wstring& name)
+// Runs `show`, which shows a window modally, and stops at that window once it is up.
+bool StopAtModal(const std::function<void()>& show, const TourStop& stop, const std::wstring& name,
+                 bool picture = true)
 {
-    bool captured = false;
+    bool stopped = false;
     tk::Application::Instance().QueueModalAction([&](tk::Form& form) {
-        captured = capture(form.Handle(), name);
+        stopped = stop(form.Handle(), &form, name, picture);
         form.SetModalResult(tk::mrCancel);
     });
     show();
@@ -48,28 +52,26 @@ bool ShootModal(const std::function<void()>& show, const CaptureWindow& capture,
         fwprintf(stderr, L"%ls: the window was not shown\n", name.c_str());
         return false;
     }
-    return captured;
+    return stopped;
 }
 
 }  // namespace
 
-int ShootAuxiliaryWindows(const CaptureWindow& capture)
+int TourAuxiliaryWindows(const TourSetup& setup, const TourStop& stop)
 {
-    wchar_t app[MAX_PATH] = {};
-    GetEnvironmentVariableW(L"VARNOX_SHOT_APP", app, MAX_PATH);
-    const std::wstring dataFolder = app;
     COEMConfig branding;
-    if (dataFolder.empty() || !LoadOEMFile(dataFolder + L"\\KESTO.OEM", branding)) {
-        fwprintf(stderr, L"no branding file in \"%ls\" (VARNOX_SHOT_APP)\n", dataFolder.c_str());
+    if (!LoadOEMFile(setup.brandingFile, branding)) {
+        fwprintf(stderr, L"no branding file at %ls\n", setup.brandingFile.c_str());
         return 1;
     }
-    UnicodeLanguage language(dataFolder, L"Varnox");
-    language.SelectLanguage(0x0409);
-    // Settings of the pictures' own, none of the user's.
+    UnicodeLanguage language(setup.programFolder, L"Varnox");
+    language.SelectLanguage(setup.language);
+    // Settings of the tour's own, none of the user's.
     TempDir settings;
     COEMConfig store;
     store.AddGroup("Settings")->AddValue("ConfigStorageType")->SetInt(StoreAppDataIni);
     VxUserConfig config(store, settings.Path());
+    config.WriteInt(L"Config", L"Language", setup.language);
     config.WriteInt(L"Config", L"WipeMethod", 9);
     config.WriteInt(L"Config", L"Method9Passes", 2);
     config.WriteInt(L"Config", L"Logging", 1);
@@ -83,22 +85,23 @@ int ShootAuxiliaryWindows(const CaptureWindow& capture)
     TFormLog logWindow(config, language, log);
     TFormAbout about(branding, language);
     TFormHelp help(language);
-    failures += ShootModal([&] { options.Execute(); }, capture, L"options") ? 0 : 1;
-    failures += ShootModal([&] { logWindow.Execute(); }, capture, L"log") ? 0 : 1;
-    failures += ShootModal([&] { about.Execute(); }, capture, L"about") ? 0 : 1;
+    failures += StopAtModal([&] { options.Execute(); }, stop, L"options") ? 0 : 1;
+    // Every method's description in the box under the list.
+    for (int method = 0; method < kWipeMethodCount; ++method) {
+        config.WriteInt(L"Config", L"WipeMethod", method);
+        failures +=
+            StopAtModal([&] { options.Execute(); }, stop, L"options-method-" + std::to_wstring(method), false) ? 0 : 1;
+    }
+    failures += StopAtModal([&] { logWindow.Execute(); }, stop, L"log") ? 0 : 1;
+    failures += StopAtModal([&] { about.Execute(); }, stop, L"about") ? 0 : 1;
     // Without an HTML engine (Wine here has none) the browser area stays empty.
-    std::wstring url = HelpURL(dataFolder + L"\\Varnox.exe", language.GetText(L"HelpWindow.StartURL"));
-    failures += ShootModal([&] { help.Execute(url); }, capture, L"help") ? 0 : 1;
-
-    // As a user who chose German.
-    config.WriteInt(L"Config", L"Language", 0x0007);
-    language.SelectLanguage(0x0007);
-    failures += ShootModal([&] { options.Execute(); }, capture, L"options-de") ? 0 : 1;
+    std::wstring url = HelpURL(setup.programFolder + L"\\Varnox.exe", language.GetText(L"HelpWindow.StartURL"));
+    failures += StopAtModal([&] { help.Execute(url); }, stop, L"help") ? 0 : 1;
 
     OwnedBitmap splash = LoadBrandingGraphic(branding, "Graphics/Splash");
     COEMConfigValue* rounding = branding.FindValue("Settings/SplashRounding");
     ShowSplash(splash.release(), 30000, rounding != nullptr ? rounding->GetInt() : 0);
-    failures += SplashWindow() != nullptr && capture(SplashWindow(), L"splash") ? 0 : 1;
+    failures += SplashWindow() != nullptr && stop(SplashWindow(), nullptr, L"splash", true) ? 0 : 1;
     HideSplash();
 
     for (tk::Form* form : {static_cast<tk::Form*>(&options), static_cast<tk::Form*>(&logWindow),

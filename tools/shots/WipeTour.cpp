@@ -1,5 +1,7 @@
-#include "WipeShots.h"
+// The wipe list and the three wipe windows in each of their states.
+#include "WindowTour.h"
 
+#include <cstdio>
 #include <functional>
 
 #include "engine/FaultInjectingIo.h"
@@ -13,6 +15,7 @@
 #include "ui/FileWipeWindow.h"
 #include "ui/Forms.h"
 #include "ui/FreeSpaceWipeWindow.h"
+#include "settings/Unicodelanguage.h"
 #include "ui/Utils.h"
 #include "ui/WipeListWindow.h"
 #include "ui/toolkit/Application.h"
@@ -24,15 +27,6 @@ using namespace tk;
 namespace {
 
 constexpr DWORD kWait = 120000;
-
-// The shipped brand, for the exclamation picture of the wipe list: scripts/shots
-// puts it in the folder VARNOX_SHOT_APP names.
-void LoadBrand()
-{
-    wchar_t app[MAX_PATH] = {};
-    if (GetEnvironmentVariableW(L"VARNOX_SHOT_APP", app, MAX_PATH) != 0)
-        LoadOEMFile(std::wstring(app) + L"\\KESTO.OEM", OEMConfig());
-}
 
 void WriteSample(const std::wstring& path, size_t size)
 {
@@ -48,11 +42,15 @@ void WriteSample(const std::wstring& path, size_t size)
 // A scan that takes its time, so that the window is seen searching.
 class SlowScan : public ScanFileSystem {
 public:
+    explicit SlowScan(DWORD delay) : delay(delay) {}
     bool FindNext(HANDLE find, WIN32_FIND_DATAW& entry) override
     {
-        Sleep(150);
+        Sleep(delay);
         return ScanFileSystem::FindNext(find, entry);
     }
+
+private:
+    DWORD delay;
 };
 
 // Reports one file as compressed, as NTFS would; Wine compresses nothing.
@@ -69,12 +67,12 @@ public:
 
 class Shooter {
 public:
-    Shooter(const std::wstring& folder, const std::wstring& suffix, WipeShotCapture capture)
-        : folder(folder), suffix(suffix), capture(capture)
+    Shooter(const TourSetup& setup, const TourStop& stop) : setup(setup), stop(stop)
     {
         reports.documents = documents.Path();
         noStore.AddGroup("Settings")->AddValue("ConfigStorageType")->SetInt(StoreNothing);
     }
+    const TourSetup& setup;
     int failures = 0;
 
     // The jobs' reports go to a folder of the shots' own; the simulated
@@ -87,7 +85,7 @@ public:
 
     void Shoot(Form& form, const wchar_t* name)
     {
-        if (!capture(form.Handle(), folder + L"\\" + name + suffix))
+        if (!stop(form.Handle(), &form, name, true))
             ++failures;
     }
     // Runs one showing of `window`; `inside` acts in it, then the window closes.
@@ -106,16 +104,22 @@ public:
         execute();
     }
     bool WaitFor(TFormWipe& window, WipeWindowState state) { return PumpUntil([&] { return window.State() == state; }, kWait); }
-    // Waits until the job is a quarter of the way through its current item.
+    // Waits until the job is a quarter of the way through its current item;
+    // a job that ended first is a stop missed.
     bool WaitForProgress(TFormWipe& window)
     {
-        return PumpUntil([&] { return window.PBFileProgress.Position() >= 25; }, kWait);
+        PumpUntil([&] { return window.PBFileProgress.Position() >= 25 || window.State() == WipeWindowState::Finished; },
+                  kWait);
+        if (window.State() != WipeWindowState::Running) {
+            fwprintf(stderr, L"a job ended before it could be seen running\n");
+            ++failures;
+            return false;
+        }
+        return true;
     }
 
 private:
-    std::wstring folder;
-    std::wstring suffix;
-    WipeShotCapture capture;
+    const TourStop& stop;
     TempDir documents;
     AnsweredReportSystem reports;
     COEMConfig noStore;
@@ -133,7 +137,7 @@ void ShootWipeList(Shooter& shooter, TFormWipeList& wipeList, const wchar_t* nam
 void ShootFileWipe(Shooter& shooter, TFormWipeList& wipeList, const std::wstring& samples)
 {
     FaultInjectingIo slow;
-    slow.Delay(IoCall::Write, 120);
+    slow.Delay(IoCall::Write, shooter.setup.fileWriteDelayMs);
     TFormFileWipe window(slow);
     shooter.Prepare(window);
     Forms().FileWipe = &window;
@@ -149,7 +153,7 @@ void ShootFileWipe(Shooter& shooter, TFormWipeList& wipeList, const std::wstring
 
     // Searching, then ready, confirmed, running, paused, completed.
     fill();
-    SlowScan slowScan;
+    SlowScan slowScan(shooter.setup.scanDelayMs);
     TFormFileWipe searching(slow, SystemJobSystem(), &slowScan);
     shooter.Prepare(searching);
     searching.Selection = {samples};
@@ -241,7 +245,7 @@ void ShootVolumeWindow(Shooter& shooter, bool drive)
         volume.Fragment(11, 30, 40);
         prepare(volume);
         FaultInjectingIo slow(volume);
-        slow.Delay(IoCall::Write, 15);
+        slow.Delay(IoCall::Write, shooter.setup.volumeWriteDelayMs);
         std::unique_ptr<TFormVolumeWipe> window;
         if (drive)
             window = std::make_unique<TFormDriveWipe>(slow);
@@ -268,7 +272,7 @@ void ShootVolumeWindow(Shooter& shooter, bool drive)
     run([](SimulatedVolume&) {}, [&](TFormVolumeWipe& window) {
         Press(window.ButtonStart);
         shooter.WaitForProgress(window);
-        PumpUntil([] { return false; }, 600);
+        PumpUntil([] { return false; }, shooter.setup.runBeforeCancelMs);
         Press(window.ButtonCancel);
         shooter.WaitFor(window, WipeWindowState::Finished);
         shooter.Shoot(window, shot(L"cancelled").c_str());
@@ -291,32 +295,25 @@ void ShootVolumeWindow(Shooter& shooter, bool drive)
         shooter.WaitFor(window, WipeWindowState::Finished);
         shooter.Shoot(window, shot(L"errors").c_str());
     }, 2, 1);
-    // The final state in German, whose captions are the longest.
-    Language().SelectLanguage(0x0407);
-    run([](SimulatedVolume&) {}, [&](TFormVolumeWipe& window) {
-        Press(window.ButtonStart);
-        shooter.WaitFor(window, WipeWindowState::Finished);
-        shooter.Shoot(window, shot(L"completed-de").c_str());
-    }, 2, 1);
-    Language().SelectLanguage(0);
     Application::Instance().SetMessageDialogHook(nullptr);
 }
 
 }  // namespace
 
-int ShootWipeWindows(const std::wstring& folder, const std::wstring& suffix, WipeShotCapture capture)
+int TourWipeWindows(const TourSetup& setup, const TourStop& stop)
 {
-    LoadBrand();
+    // The brand, for the exclamation picture of the wipe list; the texts in the tour's language.
+    LoadOEMFile(setup.brandingFile, OEMConfig());
+    int32_t language = Language().GetLanguageId();
+    Language().SelectLanguage(setup.language);
     // The second question is answered, not shown: its dialog has a picture of its own.
     Application::Instance().SetMessageDialogHook([](const MessageDialogSetup&) { return mrYes; });
     InstallMessageDialogPresenter();
     InstallFileInfoDisplayLookup();
-    Shooter shooter(folder, suffix, capture);
+    Shooter shooter(setup, stop);
     TFormWipeList wipeList;
     Forms().WipeList = &wipeList;
-    wchar_t temp[MAX_PATH] = {};
-    GetTempPathW(MAX_PATH, temp);
-    std::wstring samples = std::wstring(temp) + L"Varnox shots";
+    std::wstring samples = setup.scratchFolder + L"\\Varnox shots";
     RemoveTree(samples);
     ShootFileWipe(shooter, wipeList, samples);
     ShootVolumeWindow(shooter, true);
@@ -324,5 +321,7 @@ int ShootWipeWindows(const std::wstring& folder, const std::wstring& suffix, Wip
     Application::Instance().SetMessageDialogHook(nullptr);
     Forms() = ApplicationForms();
     wipeList.DestroyHandle();
+    OEMConfig().Clear();
+    Language().SelectLanguage(language);
     return shooter.failures;
 }
