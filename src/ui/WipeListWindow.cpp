@@ -57,6 +57,11 @@ TFormWipeList::TFormWipeList()
     ButtonCancel.SetAnchors(akRight | akBottom);
     ButtonCancel.SetModalResult(mrCancel);
     ButtonCancel.SetCancel(true);
+    LabelAdvice.SetBounds(0, 41, 602, 13);
+    LabelAdvice.SetAlign(Align::Top);
+    LabelAdvice.SetWordWrap(true);
+    LabelAdvice.SetAutoSize(true);
+    LabelAdvice.SetVisible(false);
     LV.SetAlign(Align::Client);
     LV.SetReadOnly(true);
     LV.SetRowSelect(true);
@@ -71,7 +76,7 @@ TFormWipeList::TFormWipeList()
     };
 }
 
-bool TFormWipeList::Execute(FileList& list, int32_t method, bool confirmation)
+bool TFormWipeList::Execute(FileList& list, int32_t method, bool confirmation, const WipeListNotes& notes)
 {
     UnicodeLanguage& language = Language();
     // The layout below is in pixels of the window as it exists.
@@ -110,13 +115,18 @@ bool TFormWipeList::Execute(FileList& list, int32_t method, bool confirmation)
     ButtonOK.SetVisible(confirmation);
     ButtonCancel.SetCaption(language.GetText(confirmation ? L"WipeListWindow.ConfirmCancel" : L"WipeListWindow.DoneOK"));
     LayOutHeader();
+    // A blank line above and below keeps the advice off the header and the list.
+    LabelAdvice.SetCaption(notes.advice.empty() ? std::wstring() : L"\n" + notes.advice + L"\n");
+    LabelAdvice.SetVisible(!notes.advice.empty());
+    leftOutRows = confirmation ? notes.leftOut : std::vector<std::wstring>();
+    leftOutType = language.GetText(L"WipeListWindow.LeftOutType");
 
     {
         tk::UpdateScope<tk::ListView> drawing(LV);
         LV.SetSmallImages(IconCache().ImageList());
         LV.SetItemCount(0);
-        LV.SetItemCount(static_cast<int>(rows.size()));
-        if (!rows.empty())
+        LV.SetItemCount(static_cast<int>(leftOutRows.size() + rows.size()));
+        if (!rows.empty() || !leftOutRows.empty())
             LV.MakeVisible(0);
     }
 
@@ -124,6 +134,7 @@ bool TFormWipeList::Execute(FileList& list, int32_t method, bool confirmation)
     // The caller's list may go once this returns.
     LV.SetItemCount(0);
     rows.clear();
+    leftOutRows.clear();
     return confirmation && confirmed;
 }
 
@@ -182,11 +193,21 @@ void TFormWipeList::DoShow()
 
 const FileInfo* TFormWipeList::RowTarget(int row) const
 {
-    return row >= 0 && static_cast<size_t>(row) < rows.size() ? rows[static_cast<size_t>(row)] : nullptr;
+    if (row < 0 || static_cast<size_t>(row) < leftOutRows.size())
+        return nullptr;
+    size_t index = static_cast<size_t>(row) - leftOutRows.size();
+    return index < rows.size() ? rows[index] : nullptr;
 }
 
 void TFormWipeList::LVGetData(int row, int column, std::wstring& text, int& imageIndex) const
 {
+    if (row >= 0 && static_cast<size_t>(row) < leftOutRows.size()) {
+        if (column == 0)
+            text = leftOutRows[static_cast<size_t>(row)];
+        else if (column == 2)
+            text = leftOutType;
+        return;
+    }
     const FileInfo* target = RowTarget(row);
     if (!target)
         return;

@@ -67,6 +67,8 @@ public:
     UnicodeLanguage language{folder, L"Varnox"};
     Logger log{language};
     Elevation* elevation = nullptr;  // null: the system's
+    // What the window asks about drives; null: the system.
+    VolumeQueries* volumes = nullptr;
 
 private:
     std::unique_ptr<TFormMain> window;

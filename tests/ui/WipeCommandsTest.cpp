@@ -7,6 +7,7 @@
 #include "platform/ExecutablePath.h"
 #include "platform/Shellfolder.h"
 #include "settings/Unicodelanguage.h"
+#include "support/FakeVolumeQueries.h"
 #include "support/TempDir.h"
 #include "ui/DriveWipeWindow.h"
 #include "ui/FileWipeWindow.h"
@@ -170,7 +171,11 @@ TEST_F(WipeCommands, ADriveRootOpensTheDriveWindowWithTheConfiguredMethodAndNoth
     ASSERT_TRUE(tk::ChooseItem(main->LV, RowOf(L"C:\\")));
     Settle();
     size_t listed = ListedPaths().size();
+    // C: is a plain data drive here: Windows and Varnox's own files lie elsewhere.
+    FakeVolumeQueries volumes;
+    volumes.windowsFolder = L"W:\\Windows";
     for (TFormVolumeWipe* window : {static_cast<TFormVolumeWipe*>(&driveWipe), static_cast<TFormVolumeWipe*>(&freeSpaceWipe)}) {
+        window->Guards = {&volumes, [] { return OwnFiles(); }};
         AnswerDialogs(tk::mrNo);
         Application::Instance().QueueModalAction([&](tk::Form&) {
             EXPECT_EQ(window->RootPath, L"C:\\");

@@ -61,8 +61,12 @@ void WipeWindowTest::AnswerWipeList(bool confirm)
         ListShowing showing;
         showing.caption = wipeList.Caption();
         showing.header = wipeList.LabelHeader.Caption();
-        for (int row = 0; row < wipeList.LV.Count(); ++row)
+        if (wipeList.LabelAdvice.Visible())
+            showing.advice = wipeList.LabelAdvice.Caption();
+        for (int row = 0; row < wipeList.LV.Count(); ++row) {
             showing.rows.push_back(wipeList.LV.ItemText(row, 0));
+            showing.types.push_back(wipeList.LV.ItemText(row, 2));
+        }
         listShowings.push_back(showing);
         // Done mode has only the Cancel button (captioned Close).
         EXPECT_TRUE(tk::Press(confirm ? wipeList.ButtonOK : wipeList.ButtonCancel));

@@ -41,7 +41,9 @@ protected:
     struct ListShowing {
         std::wstring caption;
         std::wstring header;
+        std::wstring advice;  // empty when none is shown
         std::vector<std::wstring> rows;
+        std::vector<std::wstring> types;  // the Type column
     };
     std::vector<ListShowing> listShowings;
 
