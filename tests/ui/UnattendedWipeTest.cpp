@@ -158,6 +158,20 @@ TEST(UnattendedWipe, ACompressedFileIsDestroyedWithAWarningAndTheSummarySaysSo)
     EXPECT_EQ(ErrorRecords(run.log), 0);
 }
 
+TEST(UnattendedWipe, TheSettingsFileIsLeftOutWithALineAndTheExitCodeSaysNotEverythingWent)
+{
+    OwnRun run;  // its settings file lies in the folder wiped
+    std::wstring settings = run.folder.WriteFile(L"Varnox\\Varnox.ini", "[Config]\r\n");
+    std::wstring other = run.folder.WriteFile(L"Varnox\\notes.txt", "notes");
+    EXPECT_EQ(run.Wipe({L"/wipe", run.folder / L"Varnox", L"/yes"}, SystemWipeIo()), kExitNotAllDestroyed);
+    EXPECT_FALSE(FileExists(other));
+    EXPECT_TRUE(FileExists(settings));
+    const std::wstring reason = Text(L"Log.LeftOutSettingsFile");
+    EXPECT_TRUE(HasLine(run.output.lines, Text(L"WipeListWindow.LeftOut", {{L"Path", settings}, {L"Reason", reason}})));
+    EXPECT_EQ(Records(run.log, L"Log.LeftOutSettingsFile"), 1);
+    EXPECT_EQ(Records(run.log, L"Log.LeftOutFolderKept"), 1);
+}
+
 TEST(UnattendedWipe, TheReportIsWrittenAtItsOneCallPointOrTheRunRefusesBeforeTouchingAnything)
 {
     struct Case {
