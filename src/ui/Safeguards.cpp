@@ -105,8 +105,12 @@ std::wstring SolidStateAdvice(const std::vector<std::wstring>& drives)
     if (drives.empty())
         return std::wstring();
     std::wstring names;
-    for (const std::wstring& drive : drives)
+    for (std::wstring drive : drives) {
+        // "C:" as the drive's lines name it; a mounted folder keeps its path.
+        if (drive.size() == 3 && drive[1] == L':')
+            drive.pop_back();
         names += (names.empty() ? L"" : L", ") + drive;
+    }
     return Language().GetText(L"Drive.SolidStateAdvice", {{L"Drives", names}});
 }
 

@@ -57,11 +57,13 @@ TFormWipeList::TFormWipeList()
     ButtonCancel.SetAnchors(akRight | akBottom);
     ButtonCancel.SetModalResult(mrCancel);
     ButtonCancel.SetCancel(true);
-    LabelAdvice.SetBounds(0, 41, 602, 13);
-    LabelAdvice.SetAlign(Align::Top);
+    PanelAdvice.SetBounds(0, 41, 602, 40);
+    PanelAdvice.SetAlign(Align::Top);
+    PanelAdvice.SetVisible(false);
+    LabelAdvice.SetBounds(10, 4, 585, 13);
+    LabelAdvice.SetAnchors(akLeft | akTop | akRight);
     LabelAdvice.SetWordWrap(true);
     LabelAdvice.SetAutoSize(true);
-    LabelAdvice.SetVisible(false);
     LV.SetAlign(Align::Client);
     LV.SetReadOnly(true);
     LV.SetRowSelect(true);
@@ -115,9 +117,10 @@ bool TFormWipeList::Execute(FileList& list, int32_t method, bool confirmation, c
     ButtonOK.SetVisible(confirmation);
     ButtonCancel.SetCaption(language.GetText(confirmation ? L"WipeListWindow.ConfirmCancel" : L"WipeListWindow.DoneOK"));
     LayOutHeader();
-    // A blank line above and below keeps the advice off the header and the list.
-    LabelAdvice.SetCaption(notes.advice.empty() ? std::wstring() : L"\n" + notes.advice + L"\n");
-    LabelAdvice.SetVisible(!notes.advice.empty());
+    LabelAdvice.SetCaption(notes.advice);
+    PanelAdvice.SetVisible(!notes.advice.empty());
+    // The panel holds the advice's lines, however many the width makes of it.
+    PanelAdvice.SetDockedSizePx(LabelAdvice.BoundsPx().bottom + LabelAdvice.BoundsPx().top * 2);
     leftOutRows = confirmation ? notes.leftOut : std::vector<std::wstring>();
     leftOutType = language.GetText(L"WipeListWindow.LeftOutType");
 

@@ -37,7 +37,8 @@ public:
     tk::Button ButtonOK{&PanelBottom};
     tk::Button ButtonCancel{&PanelBottom};
     // Above the list: the advice, shown only when there is one.
-    tk::Label LabelAdvice{this};
+    tk::Panel PanelAdvice{this};
+    tk::Label LabelAdvice{&PanelAdvice};
     tk::ListView LV{this};
 
     // The target a row of LV shows, null for none (while shown). The items

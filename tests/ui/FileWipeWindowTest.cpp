@@ -521,7 +521,7 @@ TEST_F(FileWipeTest, VarnoxsOwnFilesAreLeftOutWithALineEachAndAnSsdGetsItsAdvice
     for (size_t row = 0; row < 3; ++row)
         EXPECT_EQ(listShowings[0].types[row], Language().GetText(L"WipeListWindow.LeftOutType"));
     for (const ListShowing& showing : listShowings)
-        EXPECT_EQ(showing.advice, L"\n" + SolidStateAdvice({L"C:\\"}) + L"\n");
+        EXPECT_EQ(showing.advice, SolidStateAdvice({L"C:\\"}));
     EXPECT_EQ(listShowings[1].rows, std::vector<std::wstring>{notes});
     EXPECT_FALSE(FileExists(notes));
     EXPECT_TRUE(FileExists(program));

@@ -61,7 +61,7 @@ void WipeWindowTest::AnswerWipeList(bool confirm)
         ListShowing showing;
         showing.caption = wipeList.Caption();
         showing.header = wipeList.LabelHeader.Caption();
-        if (wipeList.LabelAdvice.Visible())
+        if (wipeList.PanelAdvice.Visible())
             showing.advice = wipeList.LabelAdvice.Caption();
         for (int row = 0; row < wipeList.LV.Count(); ++row) {
             showing.rows.push_back(wipeList.LV.ItemText(row, 0));
