@@ -429,8 +429,7 @@ TEST(FreeSpaceWipe, ATemporaryFileInMorePiecesThanOneAnswerHoldsIsMovedWithoutAn
 TEST(FreeSpaceWipe, OnATrimCapableDriveExactlyTheWipedRunsAreTrimmedBeforeTheirFilesGo)
 {
     struct Case {
-        bool trim;
-        bool trimFails;
+        bool trim, trimFails;
     };
     for (Case c : {Case{true, false}, Case{false, false}, Case{true, true}}) {
         SCOPED_TRACE(testing::Message() << "trim " << c.trim << ", fails " << c.trimFails);
@@ -459,16 +458,14 @@ TEST(FreeSpaceWipe, OnATrimCapableDriveExactlyTheWipedRunsAreTrimmedBeforeTheirF
         std::vector<std::wstring> keys;
         for (const LogRecord& record : run.handler.logs) {
             EXPECT_EQ(record.category, kLogCategoryInfo);
-            keys.push_back(record.key);
-            if (record.key == L"Log.FreeSpaceTrimmed") {
-                EXPECT_EQ(record.variables.at(L"TrimmedSize"), std::to_wstring(bytes));
-            }
+            TextVariables variables = record.variables;
+            keys.push_back(record.key + L" " + variables[L"TrimmedSize"]);
         }
         std::vector<std::wstring> wanted;
         if (c.trimFails)
-            wanted.push_back(L"Log.FreeSpaceTrimFailed");
+            wanted.push_back(L"Log.FreeSpaceTrimFailed ");
         if (c.trim)
-            wanted.push_back(L"Log.FreeSpaceTrimmed");
+            wanted.push_back(L"Log.FreeSpaceTrimmed " + std::to_wstring(bytes));
         EXPECT_EQ(keys, wanted);
     }
 }

@@ -118,43 +118,36 @@ const FakeVolumeQueries::Drive* FakeVolumeQueries::Find(const std::wstring& root
 
 UINT FakeVolumeQueries::DriveType(const std::wstring& root)
 {
-    const Drive* drive = Find(root);
-    return drive ? drive->type : DRIVE_NO_ROOT_DIR;
+    return Find(root) ? Find(root)->type : DRIVE_NO_ROOT_DIR;
 }
 
 std::wstring FakeVolumeQueries::DriveTypeName(const std::wstring& root)
 {
-    const Drive* drive = Find(root);
-    return drive ? drive->typeName : std::wstring();
+    return Find(root) ? Find(root)->typeName : std::wstring();
 }
 
 bool FakeVolumeQueries::VolumeInformation(const std::wstring& root, std::wstring& label, std::wstring& fileSystem)
 {
     const Drive* drive = Find(root);
-    if (!drive)
-        return false;
-    label = drive->label;
-    fileSystem = drive->fileSystem;
-    return true;
+    if (drive)
+        label = drive->label, fileSystem = drive->fileSystem;
+    return drive != nullptr;
 }
 
 bool FakeVolumeQueries::Space(const std::wstring& root, uint64_t& totalBytes, uint64_t& freeBytes)
 {
     const Drive* drive = Find(root);
-    if (!drive || !drive->spaceKnown)
-        return false;
-    totalBytes = drive->totalBytes;
-    freeBytes = drive->freeBytes;
-    return true;
+    if (drive && drive->spaceKnown)
+        totalBytes = drive->totalBytes, freeBytes = drive->freeBytes;
+    return drive && drive->spaceKnown;
 }
 
 bool FakeVolumeQueries::Storage(const std::wstring& root, StorageFacts& facts)
 {
     const Drive* drive = Find(root);
-    if (!drive || !drive->storageKnown)
-        return false;
-    facts = drive->storage;
-    return true;
+    if (drive && drive->storageKnown)
+        facts = drive->storage;
+    return drive && drive->storageKnown;
 }
 
 bool FakeVolumeQueries::FileExists(const std::wstring& path)

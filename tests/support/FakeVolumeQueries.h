@@ -1,10 +1,8 @@
 #pragma once
-// A system of volumes a test describes, answered behind the VolumeQueries
-// seam: drive letters and their volumes, folders where volumes are mounted,
-// subst letters and junctions that lead elsewhere, the devices under the
-// volumes, the Windows folder and the page files. It starts with the system
-// drive C: (Windows in C:\Windows). Read-only once set up, so a scan thread
-// may ask it.
+// A system of volumes a test describes behind the VolumeQueries seam: drive
+// letters, mounted folders, subst letters and junctions, devices, the Windows
+// folder and page files. It starts with the system drive C: (a 256 GB SSD
+// labelled "System", Windows in C:\Windows). Read-only once set up.
 #include <map>
 #include <set>
 #include <string>

@@ -335,7 +335,10 @@ TEST(UnattendedProgram, CtrlCInItsConsoleCancelsTheWipeAndKeepsTheUnfinishedFile
         FreeConsole();
         AllocConsole();
         const std::wstring dir = folder;
-        ProgramRun run(L"\"" + dir + L"\\Varnox.exe\" /wipe big.bin /yes /method 13 /rounds 10", dir, dir + L"\\out.txt");
+        // The file lies elsewhere: Varnox leaves its own program folder alone.
+        wchar_t data[MAX_PATH] = {};
+        GetEnvironmentVariableW(L"VARNOX_CTRLC_DATA", data, MAX_PATH);
+        ProgramRun run(L"\"" + dir + L"\\Varnox.exe\" /wipe big.bin /yes /method 13 /rounds 10", data, dir + L"\\out.txt");
         // Only now: a child inherits the choice to ignore Ctrl+C.
         SetConsoleCtrlHandler(nullptr, TRUE);
         for (int wait = 0; wait < 600 && ProgramFolder::OutputLines(dir + L"\\out.txt").size() < 3; ++wait)
@@ -344,8 +347,11 @@ TEST(UnattendedProgram, CtrlCInItsConsoleCancelsTheWipeAndKeepsTheUnfinishedFile
         ExitProcess(run.Wait(120000).exitCode);
     }
     ProgramFolder program;
-    std::wstring big = program.dir.WriteFile(L"big.bin", std::string(16 << 20, 'b'));
+    TempDir data;
+    std::wstring big = data.WriteFile(L"big.bin", std::string(16 << 20, 'b'));
+    SetEnvironmentVariableW(L"VARNOX_CTRLC_DATA", data.Path().c_str());
     ChildResult child = RunChildTests(L"UnattendedProgram.CtrlC*", L"VARNOX_CTRLC_FOLDER", program.dir.Path(), 180000);
+    SetEnvironmentVariableW(L"VARNOX_CTRLC_DATA", nullptr);
     EXPECT_EQ(child.exitCode, static_cast<DWORD>(kExitCancelled));
     EXPECT_TRUE(FileExists(big));
     std::vector<std::wstring> lines = ProgramFolder::OutputLines(program.dir / L"out.txt");
