@@ -32,9 +32,7 @@ FakeVolumeQueries::FakeVolumeQueries()
     system.label = L"System";
     system.totalBytes = 256ull << 30;
     system.freeBytes = 64ull << 30;
-    system.storage.product = L"Example SSD 256GB";
-    system.storage.seekPenalty = 0;
-    system.storage.trim = 1;
+    system.storage = {L"", L"Example SSD 256GB", false, 0, /*seekPenalty*/ 0, /*trim*/ 1};
 }
 
 FakeVolumeQueries::Drive& FakeVolumeQueries::AddDrive(const std::wstring& root, const std::wstring& guidPath)
