@@ -260,8 +260,8 @@ protected:
     // Whether `file` lies in one piece, and where; false when that cannot be read.
     bool LocateTempFile(HANDLE file, bool& single, Extent& location);
     // After a temporary file is wiped and before it goes: a drive that
-    // supports trim is told that its clusters hold nothing to keep.
-    void TrimTempFile(HANDLE file, const Extent& extent);
+    // supports trim is told that the file's first `bytes` hold nothing to keep.
+    void TrimTempFile(HANDLE file, int64_t bytes);
     // The record of what the target's temporary files had trimmed.
     void ReportTrim();
 

@@ -245,7 +245,7 @@ WiperThread::Placement WiperThread::WipeExtents(const std::wstring& root, Extent
         }
         if (!WipeTempFile(file, extents[index]))
             return CheckCancelled() ? Placement::Cancelled : Placement::Failed;
-        TrimTempFile(file, extents[index]);
+        TrimTempFile(file, extents[index].Clusters * unitSize);
         placement.placedClusters += extents[index].Clusters;
         ++index;
     }
@@ -407,7 +407,7 @@ void WiperThread::RemoveLeftTempFiles()
     leftTempFolders.clear();
 }
 
-void WiperThread::TrimTempFile(HANDLE file, const Extent& extent)
+void WiperThread::TrimTempFile(HANDLE file, int64_t bytes)
 {
     if (trimSupport < 0) {
         bool supported = false;
@@ -415,7 +415,6 @@ void WiperThread::TrimTempFile(HANDLE file, const Extent& extent)
     }
     if (trimSupport == 0)
         return;
-    const int64_t bytes = extent.Clusters * unitSize;
     if (TrimFileRange(io, file, 0, static_cast<uint64_t>(bytes))) {
         trimmedBytes += bytes;
         return;
