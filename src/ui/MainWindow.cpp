@@ -356,9 +356,11 @@ void TFormMain::SaveLayout()
 
 void TFormMain::TntFormResize()
 {
-    StatusBar.SetPanelWidth(0, ClientWidth() - 350);
+    // Panel 2 holds no text, only the size grip: panel 0 gets its room, so a
+    // selected drive's facts fit beside the selection summary.
+    StatusBar.SetPanelWidth(0, ClientWidth() - 230);
     StatusBar.SetPanelWidth(1, 200);
-    StatusBar.SetPanelWidth(2, 150);
+    StatusBar.SetPanelWidth(2, 30);
 }
 
 bool TFormMain::MainWindowMessage(UINT message, WPARAM wParam, LPARAM, LRESULT& result)
