@@ -75,6 +75,14 @@ bool IsPluggableBus(int32_t bus)
 
 }  // namespace
 
+std::wstring DeviceModel(const StorageFacts& facts)
+{
+    // ATA and NVMe devices name their maker in the product, or not at all.
+    if (facts.vendor.empty() || facts.product.compare(0, facts.vendor.size(), facts.vendor) == 0)
+        return facts.product;
+    return facts.product.empty() ? facts.vendor : facts.vendor + L" " + facts.product;
+}
+
 bool IsSolidState(const StorageFacts& facts)
 {
     return facts.seekPenalty == 0 || facts.trim == 1;
@@ -155,12 +163,14 @@ std::wstring VolumeQueries::DriveTypeName(const std::wstring& root)
     return drive.szTypeName;
 }
 
-bool VolumeQueries::VolumeInformation(const std::wstring& root, std::wstring& label, std::wstring& fileSystem)
+bool VolumeQueries::VolumeInformation(const std::wstring& root, std::wstring& label, std::wstring& fileSystem,
+                                      DWORD& serialNumber)
 {
     QuietErrors quiet;
     wchar_t name[MAX_PATH + 1] = {};
     wchar_t system[MAX_PATH + 1] = {};
-    if (!GetVolumeInformationW(root.c_str(), name, MAX_PATH + 1, nullptr, nullptr, nullptr, system, MAX_PATH + 1))
+    if (!GetVolumeInformationW(root.c_str(), name, MAX_PATH + 1, &serialNumber, nullptr, nullptr, system,
+                               MAX_PATH + 1))
         return false;
     label = name;
     fileSystem = system;
@@ -189,7 +199,8 @@ bool VolumeQueries::Storage(const std::wstring& root, StorageFacts& facts)
     STORAGE_PROPERTY_QUERY query{};
     query.PropertyId = StorageDeviceProperty;
     query.QueryType = PropertyStandardQuery;
-    alignas(8) BYTE buffer[1024] = {};
+    // Room for the strings and the raw properties some devices add after them.
+    alignas(8) BYTE buffer[4096] = {};
     DWORD returned = 0;
     bool known = DeviceIoControl(device, IOCTL_STORAGE_QUERY_PROPERTY, &query, sizeof(query), buffer, sizeof(buffer),
                                  &returned, nullptr) &&
@@ -198,6 +209,7 @@ bool VolumeQueries::Storage(const std::wstring& root, StorageFacts& facts)
         const auto* descriptor = reinterpret_cast<const STORAGE_DEVICE_DESCRIPTOR*>(buffer);
         facts.vendor = DescriptorString(buffer, returned, descriptor->VendorIdOffset);
         facts.product = DescriptorString(buffer, returned, descriptor->ProductIdOffset);
+        facts.serialNumber = DescriptorString(buffer, returned, descriptor->SerialNumberOffset);
         facts.removableMedia = descriptor->RemovableMedia != FALSE;
         facts.busType = descriptor->BusType;
         DEVICE_SEEK_PENALTY_DESCRIPTOR seek{};
@@ -268,15 +280,13 @@ DriveFacts ReadDriveFacts(VolumeQueries& queries, const std::wstring& root, bool
     facts.root = root;
     facts.driveType = queries.DriveType(root);
     facts.typeName = queries.DriveTypeName(root);
-    queries.VolumeInformation(root, facts.label, facts.fileSystem);
+    DWORD serialNumber = 0;
+    queries.VolumeInformation(root, facts.label, facts.fileSystem, serialNumber);
     facts.spaceKnown = queries.Space(root, facts.totalBytes, facts.freeBytes);
     StorageFacts storage;
     if (withStorage && queries.Storage(root, storage)) {
         facts.storageKnown = true;
-        facts.model = storage.product;
-        // ATA and NVMe devices name their maker in the product, or not at all.
-        if (!storage.vendor.empty() && storage.product.compare(0, storage.vendor.size(), storage.vendor) != 0)
-            facts.model = storage.product.empty() ? storage.vendor : storage.vendor + L" " + storage.product;
+        facts.model = DeviceModel(storage);
         facts.removable = storage.removableMedia || IsPluggableBus(storage.busType);
         facts.solidState = IsSolidState(storage);
         facts.trim = storage.trim == 1;

@@ -11,13 +11,17 @@
 
 // What a storage device says about itself (IOCTL_STORAGE_QUERY_PROPERTY).
 struct StorageFacts {
-    std::wstring vendor;   // as the device names itself, blanks trimmed; often empty
-    std::wstring product;
+    std::wstring vendor{};  // as the device names itself, blanks trimmed; often empty
+    std::wstring product{};
     bool removableMedia = false;
     int32_t busType = 0;   // a STORAGE_BUS_TYPE value; 0 when unknown
     int8_t seekPenalty = -1;  // 1 the device seeks (a disk that turns), 0 it does not, -1 unknown
     int8_t trim = -1;         // 1 trim supported, 0 not, -1 unknown
+    std::wstring serialNumber{};  // blanks trimmed; often empty
 };
+
+// The device's vendor and product as one name, the vendor once.
+std::wstring DeviceModel(const StorageFacts& facts);
 
 // A device that does not seek, or one that supports trim: flash memory that
 // moves what is written and keeps spare cells.
@@ -42,12 +46,15 @@ public:
     // The shell's type name of a drive ("Local Disk"); empty when the shell
     // knows none beyond the one of any folder.
     virtual std::wstring DriveTypeName(const std::wstring& root);
-    // GetVolumeInformationW: the volume's label and file system.
-    virtual bool VolumeInformation(const std::wstring& root, std::wstring& label, std::wstring& fileSystem);
+    // GetVolumeInformationW: the volume's label, file system and serial number.
+    virtual bool VolumeInformation(const std::wstring& root, std::wstring& label, std::wstring& fileSystem,
+                                   DWORD& serialNumber);
     // GetDiskFreeSpaceExW: the volume's size and its free bytes.
     virtual bool Space(const std::wstring& root, uint64_t& totalBytes, uint64_t& freeBytes);
     // IOCTL_STORAGE_QUERY_PROPERTY on the volume of a root ("C:\" or
-    // "\\?\Volume{...}\"): the device, and where known its seek penalty and trim.
+    // "\\?\Volume{...}\"), opened for no access at all (enough to ask, never
+    // to write, and allowed without administrator rights): the device, and
+    // where known its seek penalty and trim.
     virtual bool Storage(const std::wstring& root, StorageFacts& facts);
     // GetWindowsDirectoryW.
     virtual std::wstring WindowsFolder();

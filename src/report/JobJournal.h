@@ -13,6 +13,7 @@
 #include "engine/Wipestatedata.h"
 #include "log/Log.h"
 #include "platform/TextVariables.h"
+#include "platform/VolumeQueries.h"
 #include "report/ReportSystem.h"
 
 // A volume as it was when a volume or free-space job started. What the
@@ -31,8 +32,8 @@ struct VolumeFacts {
 };
 
 // Reads `root` as a report tells it: capacity and free space through the
-// job's own `io` (what the job itself will see), the rest through `system`.
-VolumeFacts ReadVolumeFacts(WipeIo& io, ReportSystem& system, const std::wstring& root);
+// job's own `io` (what the job itself will see), the rest through `volumes`.
+VolumeFacts ReadVolumeFacts(WipeIo& io, VolumeQueries& volumes, const std::wstring& root);
 
 // One log record of a job, as the log has it.
 struct JobRecord {

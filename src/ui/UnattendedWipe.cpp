@@ -190,7 +190,7 @@ void UnattendedWipe::RunJob(uint8_t targetType)
     } else {
         // The volume as it is before the job touches it, for the report.
         if (targetType != TargetFiles)
-            journal.SetVolume(ReadVolumeFacts(io, reportSystem, request.root));
+            journal.SetVolume(ReadVolumeFacts(io, volumes, request.root));
         job = std::make_unique<WiperThread>(outcome.method, targetType, outcome.rounds, *targets,
                                             static_cast<WiperThreadEventHandler&>(*this), io, jobSystem);
         error = job->StartError();

@@ -101,8 +101,7 @@ public:
     bool gpt = false;
     uint32_t geometrySectorSize;
     DWORD dismountError = 0;  // non-zero: the dismount is refused with it
-    // Whether the device says it supports trim; trimmed ranges are recorded.
-    bool trimSupported = false;
+    bool trimSupported = false;  // what the device says of trim; trimmed ranges are recorded
 
     SectorImage& Image() { return image; }
     // Observations.

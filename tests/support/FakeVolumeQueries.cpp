@@ -32,7 +32,7 @@ FakeVolumeQueries::FakeVolumeQueries()
     system.label = L"System";
     system.totalBytes = 256ull << 30;
     system.freeBytes = 64ull << 30;
-    system.storage = {L"", L"Example SSD 256GB", false, 0, /*seekPenalty*/ 0, /*trim*/ 1};
+    system.storage = {.product = L"Example SSD 256GB", .seekPenalty = 0, .trim = 1};
 }
 
 FakeVolumeQueries::Drive& FakeVolumeQueries::AddDrive(const std::wstring& root, const std::wstring& guidPath)
@@ -114,21 +114,12 @@ const FakeVolumeQueries::Drive* FakeVolumeQueries::Find(const std::wstring& root
     return nullptr;
 }
 
-UINT FakeVolumeQueries::DriveType(const std::wstring& root)
-{
-    return Find(root) ? Find(root)->type : DRIVE_NO_ROOT_DIR;
-}
-
-std::wstring FakeVolumeQueries::DriveTypeName(const std::wstring& root)
-{
-    return Find(root) ? Find(root)->typeName : std::wstring();
-}
-
-bool FakeVolumeQueries::VolumeInformation(const std::wstring& root, std::wstring& label, std::wstring& fileSystem)
+bool FakeVolumeQueries::VolumeInformation(const std::wstring& root, std::wstring& label, std::wstring& fileSystem,
+                                          DWORD& serialNumber)
 {
     const Drive* drive = Find(root);
     if (drive)
-        label = drive->label, fileSystem = drive->fileSystem;
+        label = drive->label, fileSystem = drive->fileSystem, serialNumber = drive->serialNumber;
     return drive != nullptr;
 }
 

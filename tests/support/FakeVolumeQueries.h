@@ -18,6 +18,7 @@ public:
         std::wstring typeName = L"Local Disk";
         std::wstring label;
         std::wstring fileSystem = L"NTFS";
+        DWORD serialNumber = 0;
         bool spaceKnown = true;
         uint64_t totalBytes = 0, freeBytes = 0;
         bool storageKnown = true;
@@ -41,9 +42,10 @@ public:
     std::wstring VolumePathName(const std::wstring& path) override;
     std::wstring VolumeGuidPath(const std::wstring& mountPoint) override;
     std::wstring FinalPath(const std::wstring& path) override;
-    UINT DriveType(const std::wstring& root) override;
-    std::wstring DriveTypeName(const std::wstring& root) override;
-    bool VolumeInformation(const std::wstring& root, std::wstring& label, std::wstring& fileSystem) override;
+    UINT DriveType(const std::wstring& root) override { return Find(root) ? Find(root)->type : DRIVE_NO_ROOT_DIR; }
+    std::wstring DriveTypeName(const std::wstring& root) override { return Find(root) ? Find(root)->typeName : L""; }
+    bool VolumeInformation(const std::wstring& root, std::wstring& label, std::wstring& fileSystem,
+                           DWORD& serialNumber) override;
     bool Space(const std::wstring& root, uint64_t& totalBytes, uint64_t& freeBytes) override;
     bool Storage(const std::wstring& root, StorageFacts& facts) override;
     std::wstring WindowsFolder() override { return windowsFolder; }

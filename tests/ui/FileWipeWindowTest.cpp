@@ -523,8 +523,7 @@ TEST_F(FileWipeTest, VarnoxsOwnFilesAreLeftOutWithALineEachAndAnSsdGetsItsAdvice
         EXPECT_EQ(showing.advice, SolidStateAdvice({L"C:\\"}));
     EXPECT_EQ(listShowings[1].rows, std::vector<std::wstring>{notes});
     EXPECT_FALSE(FileExists(notes));
-    EXPECT_TRUE(FileExists(program));
-    EXPECT_TRUE(FileExists(logFile));
+    EXPECT_TRUE(FileExists(program) && FileExists(logFile));
     EXPECT_EQ(CountLogRecords(L"Log.LeftOutProgramFolder", {}, dir / L"tools\\Varnox"), 1);
     EXPECT_EQ(CountLogRecords(L"Log.LeftOutLogFile", {}, logFile), 1);
     EXPECT_EQ(CountLogRecords(L"Log.LeftOutFolderKept", {}, dir / L"tools"), 1);

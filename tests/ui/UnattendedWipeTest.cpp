@@ -79,6 +79,7 @@ struct OwnRun {
         setup.log = &log;
         setup.io = &io;
         setup.reportSystem = &reports;
+        setup.volumes = &volumes;
         setup.writeReport = std::move(report);
         UnattendedWipe wipe(ParseCommandLine(arguments), setup);
         std::thread other(meanwhile ? [&] { meanwhile(wipe); } : std::function<void()>([] {}));
@@ -90,6 +91,7 @@ struct OwnRun {
     COEMConfig brand;
     VxUserConfig config{brand, folder.Path()};
     AnsweredReportSystem reports;
+    AnsweredVolumeQueries volumes;
     Logger log{Language()};
     Lines output;
 };

@@ -28,7 +28,7 @@ protected:
         data.label = L"Archive";
         data.totalBytes = 8 << 20;
         data.freeBytes = 5 << 20;
-        data.storage = {L"Example", L"Disk 8MB", false, 0, /*seekPenalty*/ 1, /*trim*/ -1};
+        data.storage = {.vendor = L"Example", .product = L"Disk 8MB", .seekPenalty = 1};
         for (wchar_t letter : std::wstring(L"EQ"))
             volumes.AddDrive(std::wstring(1, letter) + L":\\", L"\\\\?\\Volume{" + std::wstring(1, letter) + L"}\\");
         for (TFormVolumeWipe* window : {static_cast<TFormVolumeWipe*>(&drive), static_cast<TFormVolumeWipe*>(&freeSpace)})

@@ -40,6 +40,8 @@ void WipeWindowTest::AnswerReports(TFormWipe& window)
 {
     window.UseReportSystem(reports);
     window.UseConfig(settings);
+    if (window.Guards.volumes == &SystemVolumeQueries())
+        window.Guards.volumes = &reportVolumes;
 }
 
 void WipeWindowTest::SetSecondConfirmation(bool ask)

@@ -54,6 +54,7 @@ protected:
     void AnswerReports(TFormWipe& window);
     TempDir reportsHome;
     AnsweredReportSystem reports;
+    AnsweredVolumeQueries reportVolumes;  // the windows' unless a test set its own
     COEMConfig noStore;
     VxUserConfig settings{noStore};
 };
