@@ -175,8 +175,9 @@ VolumeRefusal ProtectedTargets::RefuseVolume(const std::wstring& root, std::wstr
             return VolumeRefusal::PageFile;
         }
     }
-    // Also files Windows does not list (the page file of modern apps, one of another boot).
-    const std::wstring rootFolder = WithEndSlash(root);
+    // Also files Windows does not list (the page file of modern apps, one of
+    // another boot), at the root of the volume (not of a subst letter's folder).
+    const std::wstring rootFolder = WithEndSlash(volume.mountPoint.empty() ? root : volume.mountPoint);
     for (const wchar_t* name : {L"pagefile.sys", L"swapfile.sys"}) {
         if (queries.FileExists(rootFolder + name)) {
             cause = rootFolder + name;

@@ -24,7 +24,8 @@ TFormVolumeWipe::TFormVolumeWipe(uint8_t targetType, const wchar_t* logKey, Wipe
     // Below the bar, everything moves down by the room of the drive's lines.
     for (Control* control : std::initializer_list<Control*>{&LabelWipeMethod, &CBWipeMethod, &LabelWipePasses,
                                                              &TBWipePasses, &LabelWipePassesCount, &ButtonStart,
-                                                             &ButtonPauseResume, &ButtonCancel, &ButtonClose})
+                                                             &ButtonPauseResume, &ButtonCancel, &ButtonSaveReport,
+                                                             &ButtonClose})
         control->SetTop(control->Top() + kDriveInfoRoom);
     for (Label* label : {&LabelDriveInfo, &LabelAdvice}) {
         label->SetBounds(8, kDriveInfoTop, 696, 13);
@@ -55,7 +56,7 @@ void TFormVolumeWipe::Execute(const std::wstring& root, int32_t method, int32_t 
 
 void TFormVolumeWipe::ButtonStartClick()
 {
-    if (state != WipeWindowState::Ready || SelectedMethod() < 0 || Refused())
+    if (state != WipeWindowState::Ready || SelectedMethod() < 0 || Refuses(RootPath))
         return;
     std::wstring question = WindowText(L"Confirmation", MakeVariables());
     if (Language().MessageDialog(question, MessageDialogType::Warning, DialogButton::Yes | DialogButton::No,
@@ -84,20 +85,21 @@ void TFormVolumeWipe::ShowDriveFacts()
     SetClientSize(712, kDesignHeight + bottom + kLineGap - kDriveInfoTop);
 }
 
-bool TFormVolumeWipe::Refused()
+bool TFormVolumeWipe::Refuses(const std::wstring& root)
 {
     // A free-space job never touches a file, so it may run on any volume.
     if (targetType != TargetVolume)
         return false;
     ProtectedTargets targets(*Guards.volumes, Guards.ownFiles());
     std::wstring cause;
-    VolumeRefusal refusal = targets.RefuseVolume(RootPath, cause);
+    VolumeRefusal refusal = targets.RefuseVolume(root, cause);
     if (refusal == VolumeRefusal::None)
         return false;
     TextVariables variables = MakeVariables();
+    variables[L"RootPath"] = root;
     variables[L"Cause"] = cause;
     const std::wstring key = WindowKey(VolumeRefusalSuffix(refusal));
-    AppLog().Add(LogCategory::Error, RootPath, key, variables);
+    AppLog().Add(LogCategory::Error, root, key, variables);
     Language().MessageDialog(Language().GetText(key, variables), MessageDialogType::Error, DialogButton::OK, Color());
     return true;
 }

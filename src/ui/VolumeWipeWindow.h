@@ -26,6 +26,9 @@ public:
     const FileList* TargetList() const { return targetList.get(); }
     // The variables of the window's texts as they stand.
     TextVariables MakeVariables() const;
+    // A drive job on `root` that must not run: said and logged. True when
+    // refused; a free-space window refuses nothing.
+    bool Refuses(const std::wstring& root);
 
 protected:
     // `targetType`: Volume or FreeSpace; `logKey`: the record of a wiped volume.
@@ -39,8 +42,6 @@ protected:
 private:
     // The drive's lines, and the window grown or shrunk to hold them.
     void ShowDriveFacts();
-    // A drive job on a volume that must not be wiped: said and logged. True when refused.
-    bool Refused();
     // What follows "Header" and "Progress" in the keys of the current state.
     std::wstring StateSuffix() const;
     int BarPosition() const;

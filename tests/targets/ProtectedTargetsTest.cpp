@@ -19,7 +19,7 @@ std::wstring Guid(wchar_t letter)
     return std::wstring(L"\\\\?\\Volume{0000000") + letter + L"-0000-0000-0000-000000000001}\\";
 }
 
-// C: holds Windows; S: is subst for C:\; T: is a second letter of C:'s volume;
+// C: holds Windows; S: is subst for C:\, R: for H:\Data; T: is a second letter of C:'s volume;
 // D:\Mnt\Sys mounts it too; a junction in C:\Users leads into the Windows folder.
 class Protected : public ::testing::Test {
 protected:
@@ -30,6 +30,7 @@ protected:
         system.AddDrive(L"T:\\", system.VolumeGuidPath(L"C:\\"));
         system.AddDrive(L"U:\\", L"");
         system.Redirect(L"S:\\", L"C:\\");
+        system.Redirect(L"R:\\", L"H:\\Data");
         system.Mount(L"D:\\Mnt\\Sys", L"C:\\");
         system.Redirect(L"C:\\Users\\me\\Link", L"C:\\Windows");
         system.pageFiles = {L"P:\\pagefile.sys"};
@@ -93,6 +94,7 @@ TEST_F(Protected, DriveJobsAreRefusedOnTheVolumesTheSystemAndVarnoxNeed)
         {L"P:\\", VolumeRefusal::PageFile, L"P:\\pagefile.sys"},
         {L"Q:\\", VolumeRefusal::PageFile, L"Q:\\swapfile.sys"},
         {L"H:\\", VolumeRefusal::Hibernation, L"H:\\hiberfil.sys"},
+        {L"R:\\", VolumeRefusal::Hibernation, L"H:\\hiberfil.sys"},
         {L"D:\\", VolumeRefusal::Program, L"D:\\Tools\\Varnox"},
         {L"L:\\", VolumeRefusal::LogFile, L"L:\\Varnox.log"},
         {L"N:\\", VolumeRefusal::SettingsFile, L"N:\\Varnox\\Varnox.ini"},

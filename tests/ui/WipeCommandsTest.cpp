@@ -238,6 +238,9 @@ TEST_F(WipeCommands, WithoutElevationTheDriveButtonsCarryTheShieldAndAnElevatedV
     EXPECT_TRUE(main->ButtonDriveWipe.Shield());
     EXPECT_TRUE(main->ButtonFreeSpaceWipe.Shield());
     EXPECT_FALSE(main->ButtonWipe.Shield());
+    FakeVolumeQueries volumes;  // C: holds Windows only at the end
+    volumes.windowsFolder = L"W:\\Windows";
+    driveWipe.Guards = {&volumes, [] { return OwnFiles(); }};
     struct Case {
         bool wholeDrive;
         DWORD answer;
@@ -262,6 +265,14 @@ TEST_F(WipeCommands, WithoutElevationTheDriveButtonsCarryTheShieldAndAnElevatedV
         // A failure is said; declining is the user's own answer.
         EXPECT_EQ(dialogTexts.size(), c.answer == ERROR_FILE_NOT_FOUND ? 1u : 0u);
     }
+    // The system drive is refused before the system's prompt: its message is the one dialog.
+    volumes.windowsFolder = L"C:\\Windows";
+    dialogTexts.clear();
+    const size_t started = elevation.started.size();
+    EXPECT_FALSE(main->WipeVolumeRoot(L"C:\\", true, {4, 2}));
+    EXPECT_EQ(elevation.started.size(), started);
+    EXPECT_EQ(dialogTexts.size(), 1u);
+    EXPECT_EQ(CountLogRecords(LogCategory::Error, L"C:\\"), 1);
     // No wipe window opened (nothing was queued to answer one) and the volume was never reached.
     EXPECT_EQ(volume.OpenHandles(), 0);
 }
