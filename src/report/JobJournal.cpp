@@ -48,6 +48,12 @@ void JobJournal::Record(Logger& log, LogCategory category, const std::wstring& t
     records.push_back(std::move(record));
 }
 
+void JobJournal::Keep(LogCategory category, const std::wstring& target, const std::wstring& key,
+                      const std::wstring& text)
+{
+    records.push_back({category, target, key, text, {}});
+}
+
 void JobJournal::End(const WipeStateData& state)
 {
     final = state;

@@ -54,6 +54,9 @@ public:
     // Adds the record to `log` and keeps it as the log has it.
     void Record(Logger& log, LogCategory category, const std::wstring& target, const std::wstring& key,
                 const TextVariables& variables = {});
+    // A record the log already has from before the job began (an item its
+    // scan left out), kept so that the report tells of it too.
+    void Keep(LogCategory category, const std::wstring& target, const std::wstring& key, const std::wstring& text);
     // The job has ended now, with its final state.
     void End(const WipeStateData& final);
     // Items of a file job's selection that its scan could not read: not

@@ -216,6 +216,11 @@ void TFormFileWipe::OnTargetDeleted(int32_t index)
         RecordJobEvent(LogCategory::Info, target->Path, L"Log.DirDeleted");
 }
 
+std::vector<LeftOutTarget> TFormFileWipe::LeftOutItems() const
+{
+    return targetFilter ? targetFilter->LeftOut() : std::vector<LeftOutTarget>();
+}
+
 WipeListNotes TFormFileWipe::ListNotes(bool withLeftOut) const
 {
     WipeListNotes notes;

@@ -49,6 +49,7 @@ protected:
     void OnFinished(const WipeStateData& data) override;
     void OnTargetDeleted(int32_t index) override;
     int32_t UnreadableItems() const override { return ScanFailures(); }
+    std::vector<LeftOutTarget> LeftOutItems() const override;
     void ButtonStartClick();
     void Timer1Timer();
 

@@ -183,6 +183,10 @@ void UnattendedWipe::RunJob(uint8_t targetType)
          {{L"WipeMethod", std::to_wstring(outcome.method)}, {L"RoundCount", std::to_wstring(outcome.rounds)}});
     DWORD error = ERROR_SUCCESS;
     journal.Begin(targetType, outcome.method, outcome.rounds);
+    if (filter)
+        for (const LeftOutTarget& item : filter->LeftOut())
+            journal.Keep(LogCategory::Info, item.path, LeftOutLogKey(item.reason),
+                         language.GetText(LeftOutLogKey(item.reason)));
     // As in the windows: while the application is unattended (tests), no
     // volume job runs on the system's I/O, so no test can reach a device.
     if (targetType != TargetFiles && &io == &SystemWipeIo() && tk::Application::Instance().Unattended()) {

@@ -113,6 +113,8 @@ protected:
     virtual void OnTargetDeleted(int32_t) {}
     // Selected items the file window's scan could not read (counted in its report).
     virtual int32_t UnreadableItems() const { return 0; }
+    // Items the file window's scan left out (named in its report).
+    virtual std::vector<LeftOutTarget> LeftOutItems() const { return {}; }
 
     void ButtonPauseResumeClick();
     void ButtonCancelClick();

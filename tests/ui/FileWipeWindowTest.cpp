@@ -528,4 +528,8 @@ TEST_F(FileWipeTest, VarnoxsOwnFilesAreLeftOutWithALineEachAndAnSsdGetsItsAdvice
     EXPECT_EQ(CountLogRecords(L"Log.LeftOutLogFile", {}, logFile), 1);
     EXPECT_EQ(CountLogRecords(L"Log.LeftOutFolderKept", {}, dir / L"tools"), 1);
     EXPECT_EQ(CountLogRecords(LogCategory::Error), 0);
+    ASSERT_NE(window.Report(), nullptr);  // the report names what was left out too
+    const std::vector<std::wstring>& told = window.Report()->otherRecords;
+    EXPECT_EQ(told.size(), 3u);
+    EXPECT_EQ(std::count(told.begin(), told.end(), logFile + L": " + Language().GetText(L"Log.LeftOutLogFile")), 1);
 }
