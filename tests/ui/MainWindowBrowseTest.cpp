@@ -214,9 +214,7 @@ TEST_F(MainWindowBrowse, DrivesShowTheirTypeAndCapacityAndASelectedOneItsFacts)
         tk::PumpUntil([] { return false; }, 50);
         EXPECT_EQ(window->StatusBar.PanelText(0),
                   L"System (C:): NTFS, " + FormatByteSize(256ull << 30) + L", " + FormatByteSize(64ull << 30) + L" free");
-        LVITEMW none{};
-        none.stateMask = LVIS_SELECTED;
-        SendMessageW(window->LV.Handle(), LVM_SETITEMSTATE, WPARAM(-1), reinterpret_cast<LPARAM>(&none));
+        ListView_SetItemState(window->LV.Handle(), -1, 0, LVIS_SELECTED);
         tk::PumpUntil([] { return false; }, 50);
         EXPECT_EQ(window->StatusBar.PanelText(0), folderText);
     }

@@ -268,9 +268,8 @@ TEST_F(WipeCommands, WithoutElevationTheDriveButtonsCarryTheShieldAndAnElevatedV
     // The system drive is refused before the system's prompt: its message is the one dialog.
     volumes.windowsFolder = L"C:\\Windows";
     dialogTexts.clear();
-    const size_t started = elevation.started.size();
     EXPECT_FALSE(main->WipeVolumeRoot(L"C:\\", true, {4, 2}));
-    EXPECT_EQ(elevation.started.size(), started);
+    EXPECT_EQ(elevation.started.size(), 3u) << "no prompt beyond the three above";
     EXPECT_EQ(dialogTexts.size(), 1u);
     EXPECT_EQ(CountLogRecords(LogCategory::Error, L"C:\\"), 1);
     // No wipe window opened (nothing was queued to answer one) and the volume was never reached.
