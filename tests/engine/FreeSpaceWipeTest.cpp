@@ -455,11 +455,12 @@ TEST(FreeSpaceWipe, OnATrimCapableDriveExactlyTheWipedRunsAreTrimmedBeforeTheirF
             EXPECT_EQ(trimmed[i].Clusters, expected[i].Clusters);
             bytes += trimmed[i].Clusters * volume.ClusterSize();
         }
+        EXPECT_TRUE(run.handler.logs.empty());
         std::vector<std::wstring> keys;
-        for (const LogRecord& record : run.handler.logs) {
-            EXPECT_EQ(record.category, kLogCategoryInfo);
+        for (const LogRecord& record : run.handler.infos) {
             TextVariables variables = record.variables;
-            keys.push_back(record.key + L" " + variables[L"TrimmedSize"]);
+            if (record.key.rfind(L"Log.FreeSpaceTrim", 0) == 0)
+                keys.push_back(record.key + L" " + variables[L"TrimmedSize"]);
         }
         std::vector<std::wstring> wanted;
         if (c.trimFails)
