@@ -68,3 +68,29 @@ bool SetFileCompression(WipeIo& io, HANDLE file, USHORT format)
     DWORD returned = 0;
     return io.Control(file, FSCTL_SET_COMPRESSION, &format, sizeof(format), nullptr, 0, returned);
 }
+
+bool QueryTrimSupport(WipeIo& io, HANDLE volume, bool& supported)
+{
+    STORAGE_PROPERTY_QUERY query{};
+    query.PropertyId = StorageDeviceTrimProperty;
+    query.QueryType = PropertyStandardQuery;
+    DEVICE_TRIM_DESCRIPTOR trim{};
+    DWORD returned = 0;
+    supported = false;
+    if (!io.Control(volume, IOCTL_STORAGE_QUERY_PROPERTY, &query, sizeof(query), &trim, sizeof(trim), returned) ||
+        returned < sizeof(trim))
+        return false;
+    supported = trim.TrimEnabled != FALSE;
+    return true;
+}
+
+bool TrimFileRange(WipeIo& io, HANDLE file, uint64_t offset, uint64_t length)
+{
+    FILE_LEVEL_TRIM input{};
+    input.NumRanges = 1;
+    input.Ranges[0].Offset = offset;
+    input.Ranges[0].Length = length;
+    FILE_LEVEL_TRIM_OUTPUT output{};
+    DWORD returned = 0;
+    return io.Control(file, FSCTL_FILE_LEVEL_TRIM, &input, sizeof(input), &output, sizeof(output), returned);
+}

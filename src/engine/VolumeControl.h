@@ -30,5 +30,30 @@ bool GetRetrievalPointers(WipeIo& io, HANDLE file, RETRIEVAL_POINTERS_BUFFER* ou
 // logical cluster `startLcn` of the volume.
 bool MoveFileClusters(WipeIo& io, HANDLE volume, HANDLE file, int64_t startVcn, int64_t startLcn, DWORD clusters);
 
+// File-level trim (Windows 8 and later); the toolchain's headers lack it.
+#ifndef FSCTL_FILE_LEVEL_TRIM
+#define FSCTL_FILE_LEVEL_TRIM CTL_CODE(FILE_DEVICE_FILE_SYSTEM, 130, METHOD_BUFFERED, FILE_WRITE_DATA)
+struct FILE_LEVEL_TRIM_RANGE {
+    DWORDLONG Offset;
+    DWORDLONG Length;
+};
+struct FILE_LEVEL_TRIM {
+    DWORD Key;
+    DWORD NumRanges;
+    FILE_LEVEL_TRIM_RANGE Ranges[1];
+};
+struct FILE_LEVEL_TRIM_OUTPUT {
+    DWORD NumRangesProcessed;
+};
+#endif
+
+// Whether the device under the open volume supports trim
+// (IOCTL_STORAGE_QUERY_PROPERTY). False when the device cannot tell.
+bool QueryTrimSupport(WipeIo& io, HANDLE volume, bool& supported);
+
+// Tells the drive that `length` bytes of `file` from `offset` on hold nothing
+// it needs to keep (FSCTL_FILE_LEVEL_TRIM).
+bool TrimFileRange(WipeIo& io, HANDLE file, uint64_t offset, uint64_t length);
+
 // FSCTL_SET_COMPRESSION with a COMPRESSION_FORMAT_ value.
 bool SetFileCompression(WipeIo& io, HANDLE file, USHORT format);

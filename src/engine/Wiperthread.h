@@ -259,6 +259,11 @@ protected:
     void RemoveLeftTempFiles();
     // Whether `file` lies in one piece, and where; false when that cannot be read.
     bool LocateTempFile(HANDLE file, bool& single, Extent& location);
+    // After a temporary file is wiped and before it goes: a drive that
+    // supports trim is told that the file's first `bytes` hold nothing to keep.
+    void TrimTempFile(HANDLE file, int64_t bytes);
+    // The record of what the target's temporary files had trimmed.
+    void ReportTrim();
 
     // Places and wipes every free run of the volume `device`. Unavailable:
     // the volume, its bitmap or its moves cannot be had; `reasonKey` and
@@ -349,4 +354,6 @@ protected:
     // Moves the passes' data; its thread ends with the job.
     TransferWriter writer{io, system, [this] { return CheckCancelled(); }};
     uint64_t passSerial = 0;
+    int8_t trimSupport = -1;     // of the free-space target's drive: 1 yes, 0 no, -1 not asked yet
+    int64_t trimmedBytes = 0;
 };

@@ -107,6 +107,7 @@ void WiperThread::WipeFreeSpace()
     }
     RemoveTemporaryItems();
     RemoveLeftTempFiles();
+    ReportTrim();
 
     const bool cancelled = CheckCancelled();
     int64_t covered = placement.placedClusters * clusterSize;
@@ -244,6 +245,7 @@ WiperThread::Placement WiperThread::WipeExtents(const std::wstring& root, Extent
         }
         if (!WipeTempFile(file, extents[index]))
             return CheckCancelled() ? Placement::Cancelled : Placement::Failed;
+        TrimTempFile(file, extents[index].Clusters * unitSize);
         placement.placedClusters += extents[index].Clusters;
         ++index;
     }
@@ -403,4 +405,31 @@ void WiperThread::RemoveLeftTempFiles()
         PostLog(kLogCategoryError, L"Log.TempFolderDeleteError", variables);
     }
     leftTempFolders.clear();
+}
+
+void WiperThread::TrimTempFile(HANDLE file, int64_t bytes)
+{
+    if (trimSupport < 0) {
+        bool supported = false;
+        trimSupport = QueryTrimSupport(io, targetHandle, supported) && supported ? 1 : 0;
+    }
+    if (trimSupport == 0)
+        return;
+    if (TrimFileRange(io, file, 0, static_cast<uint64_t>(bytes))) {
+        trimmedBytes += bytes;
+        return;
+    }
+    // The wipe stands without it; the drive is not asked again during this target.
+    trimSupport = 0;
+    TextVariables variables;
+    AddSystemError(variables, io.LastError());
+    PostLog(kLogCategoryInfo, L"Log.FreeSpaceTrimFailed", variables);
+}
+
+void WiperThread::ReportTrim()
+{
+    if (trimmedBytes > 0)
+        PostLog(kLogCategoryInfo, L"Log.FreeSpaceTrimmed", {{L"TrimmedSize", std::to_wstring(trimmedBytes)}});
+    trimSupport = -1;
+    trimmedBytes = 0;
 }

@@ -2,7 +2,7 @@
 
 #include "report/JobReport.h"
 
-VolumeFacts ReadVolumeFacts(WipeIo& io, ReportSystem& system, const std::wstring& root)
+VolumeFacts ReadVolumeFacts(WipeIo& io, VolumeQueries& volumes, const std::wstring& root)
 {
     VolumeFacts facts;
     facts.root = root;
@@ -10,9 +10,14 @@ VolumeFacts ReadVolumeFacts(WipeIo& io, ReportSystem& system, const std::wstring
     facts.spaceKnown = io.DiskFreeSpaceEx(root, callerFree, facts.capacity, facts.freeAtStart);
     if (!facts.spaceKnown)
         facts.capacity = facts.freeAtStart = 0;
-    facts.informationKnown = system.VolumeInformation(root, facts.label, facts.fileSystem, facts.serialNumber);
-    if (!system.Device(root, facts.deviceModel, facts.deviceSerial))
-        facts.deviceModel.clear(), facts.deviceSerial.clear();
+    facts.informationKnown = volumes.VolumeInformation(root, facts.label, facts.fileSystem, facts.serialNumber);
+    if (!facts.informationKnown)
+        facts.label.clear(), facts.fileSystem.clear(), facts.serialNumber = 0;
+    StorageFacts device;
+    if (volumes.Storage(root, device)) {
+        facts.deviceModel = DeviceModel(device);
+        facts.deviceSerial = device.serialNumber;
+    }
     return facts;
 }
 
@@ -41,6 +46,12 @@ void JobJournal::Record(Logger& log, LogCategory category, const std::wstring& t
     if (StepUsesRecord(key))
         record.variables = variables;
     records.push_back(std::move(record));
+}
+
+void JobJournal::Keep(LogCategory category, const std::wstring& target, const std::wstring& key,
+                      const std::wstring& text)
+{
+    records.push_back({category, target, key, text, {}});
 }
 
 void JobJournal::End(const WipeStateData& state)

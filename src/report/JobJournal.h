@@ -13,6 +13,7 @@
 #include "engine/Wipestatedata.h"
 #include "log/Log.h"
 #include "platform/TextVariables.h"
+#include "platform/VolumeQueries.h"
 #include "report/ReportSystem.h"
 
 // A volume as it was when a volume or free-space job started. What the
@@ -31,8 +32,8 @@ struct VolumeFacts {
 };
 
 // Reads `root` as a report tells it: capacity and free space through the
-// job's own `io` (what the job itself will see), the rest through `system`.
-VolumeFacts ReadVolumeFacts(WipeIo& io, ReportSystem& system, const std::wstring& root);
+// job's own `io` (what the job itself will see), the rest through `volumes`.
+VolumeFacts ReadVolumeFacts(WipeIo& io, VolumeQueries& volumes, const std::wstring& root);
 
 // One log record of a job, as the log has it.
 struct JobRecord {
@@ -53,6 +54,9 @@ public:
     // Adds the record to `log` and keeps it as the log has it.
     void Record(Logger& log, LogCategory category, const std::wstring& target, const std::wstring& key,
                 const TextVariables& variables = {});
+    // A record the log already has from before the job began (an item its
+    // scan left out), kept so that the report tells of it too.
+    void Keep(LogCategory category, const std::wstring& target, const std::wstring& key, const std::wstring& text);
     // The job has ended now, with its final state.
     void End(const WipeStateData& final);
     // Items of a file job's selection that its scan could not read: not

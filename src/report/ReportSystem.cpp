@@ -1,12 +1,9 @@
 #include "report/ReportSystem.h"
 
-#include <winioctl.h>
 #include <shlobj.h>
 #define SECURITY_WIN32
 #include <secext.h>
-#include <vector>
 
-#include "platform/HandleHolder.h"
 #include "platform/Shellfolder.h"
 
 namespace {
@@ -27,17 +24,6 @@ std::wstring RegistryText(const wchar_t* value)
                      nullptr, buffer, &size) != ERROR_SUCCESS)
         return {};
     return Trimmed(buffer);
-}
-
-// An ASCII string of the device descriptor at `offset`, blanks trimmed.
-std::wstring DescriptorText(const std::vector<BYTE>& reply, DWORD returned, DWORD offset)
-{
-    if (offset == 0 || offset >= returned)
-        return {};
-    std::wstring text;
-    for (DWORD i = offset; i < returned && reply[i] != 0; ++i)
-        text += static_cast<wchar_t>(reply[i]);
-    return Trimmed(text);
 }
 
 }  // namespace
@@ -92,46 +78,6 @@ std::wstring ReportSystem::DocumentsFolder()
     while (!folder.empty() && folder.back() == L'\\')
         folder.pop_back();
     return folder;
-}
-
-bool ReportSystem::VolumeInformation(const std::wstring& root, std::wstring& label, std::wstring& fileSystem,
-                                     DWORD& serialNumber)
-{
-    wchar_t name[MAX_PATH + 1] = {}, system[MAX_PATH + 1] = {};
-    DWORD maximumLength = 0, flags = 0;
-    if (!GetVolumeInformationW(root.c_str(), name, MAX_PATH + 1, &serialNumber, &maximumLength, &flags, system,
-                               MAX_PATH + 1))
-        return false;
-    label = name;
-    fileSystem = system;
-    return true;
-}
-
-bool ReportSystem::Device(const std::wstring& root, std::wstring& model, std::wstring& serialNumber)
-{
-    // No access rights: enough to ask, never enough to write, and allowed
-    // without administrator rights.
-    std::wstring device = L"\\\\.\\" + root.substr(0, 2);
-    HANDLE volume = CreateFileW(device.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0,
-                                nullptr);
-    if (volume == INVALID_HANDLE_VALUE)
-        return false;
-    HandleHolder holder(volume);
-    STORAGE_PROPERTY_QUERY query{};
-    query.PropertyId = StorageDeviceProperty;
-    query.QueryType = PropertyStandardQuery;
-    std::vector<BYTE> reply(4096);
-    DWORD returned = 0;
-    if (!DeviceIoControl(volume, IOCTL_STORAGE_QUERY_PROPERTY, &query, sizeof(query), reply.data(),
-                         static_cast<DWORD>(reply.size()), &returned, nullptr) ||
-        returned < sizeof(STORAGE_DEVICE_DESCRIPTOR))
-        return false;
-    const auto* descriptor = reinterpret_cast<const STORAGE_DEVICE_DESCRIPTOR*>(reply.data());
-    std::wstring vendor = DescriptorText(reply, returned, descriptor->VendorIdOffset);
-    std::wstring product = DescriptorText(reply, returned, descriptor->ProductIdOffset);
-    model = vendor.empty() ? product : product.empty() ? vendor : vendor + L" " + product;
-    serialNumber = DescriptorText(reply, returned, descriptor->SerialNumberOffset);
-    return true;
 }
 
 ReportSystem& SystemReportSystem()

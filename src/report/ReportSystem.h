@@ -1,8 +1,8 @@
 #pragma once
 // What a report asks the system: who and where (computer, Windows version,
-// user, the Documents folder) and what a volume and its device call
-// themselves. Each operation is the Win32 call it names; tests derive and
-// answer them, so that no test asks a real device.
+// user, the Documents folder). What a volume and its device call themselves
+// it asks VolumeQueries, as the windows do. Each operation is the Win32 call
+// it names; tests derive and answer them.
 #include <windows.h>
 #include <cstdint>
 #include <string>
@@ -20,13 +20,6 @@ public:
     virtual std::wstring WindowsVersion();
     // The user's Documents folder, by its file-system path; empty when unknown.
     virtual std::wstring DocumentsFolder();
-    // GetVolumeInformationW of a root such as "C:\".
-    virtual bool VolumeInformation(const std::wstring& root, std::wstring& label, std::wstring& fileSystem,
-                                   DWORD& serialNumber);
-    // IOCTL_STORAGE_QUERY_PROPERTY (the device descriptor) through a handle on
-    // the volume opened for no access at all: the device's vendor and product
-    // as its model, and its serial number, as far as it gives them.
-    virtual bool Device(const std::wstring& root, std::wstring& model, std::wstring& serialNumber);
 };
 
 // The process-wide production instance; it has no state.

@@ -93,6 +93,18 @@ void AddWipeWindows(std::vector<LanguageKey>& keys)
                    Join(volume, state));
         }
     }
+    // A drive job refused before its question: why, and the file or folder that is the reason.
+    AddAll(keys, L"DriveWipeWindow.",
+           {L"RefusedUnknownVolume", L"RefusedWindows", L"RefusedPageFile", L"RefusedHibernation", L"RefusedProgram",
+            L"RefusedLogFile", L"RefusedSettingsFile"},
+           Join(volume, {L"Cause"}));
+    // What the windows say about a drive.
+    AddAll(keys, L"Drive.", {L"TypeRemovable", L"TypeFixed", L"TypeRemote", L"TypeCDROM", L"TypeRamDisk",
+                             L"TypeUnknown", L"Unknown", L"Removable", L"NotRemovable"});
+    const Names drive = {L"Drive",    L"DriveName",  L"DriveType",   L"FileSystem",
+                         L"Capacity", L"FreeSpace", L"DeviceModel", L"Removable"};
+    AddAll(keys, L"Drive.", {L"Status", L"Info"}, drive);
+    keys.push_back({L"Drive.SolidStateAdvice", {L"Drives"}});
     // Words for the job's State variable, for texts that show it as $[WipeState.$(State)].
     AddAll(keys, L"WipeState.", {L"Wiping", L"Deleting", L"Suspended", L"Completed", L"Cancelled"});
     for (int method = 0; method < kWipeMethodCount; ++method) {
@@ -104,7 +116,9 @@ void AddWipeWindows(std::vector<LanguageKey>& keys)
 void AddDialogs(std::vector<LanguageKey>& keys)
 {
     AddAll(keys, L"WipeListWindow.", {L"ConfirmTitle", L"DoneTitle", L"ConfirmFooterPrefix", L"DoneFooterPrefix",
-                                      L"ConfirmOK", L"ConfirmCancel", L"DoneOK", L"SecondConfirmation"});
+                                      L"ConfirmOK", L"ConfirmCancel", L"DoneOK", L"SecondConfirmation",
+                                      L"LeftOutType"});
+    keys.push_back({L"WipeListWindow.LeftOut", {L"Path", L"Reason"}});
     for (const wchar_t* word : {L"NoTargetsSelected", L"FilesSelected", L"DirsSelected", L"DirsAndFilesSelected"})
         for (const wchar_t* item : {L"ConfirmHeader", L"DoneHeader", L"ConfirmFooter", L"DoneFooter"})
             keys.push_back({std::wstring(L"WipeListWindow.") + item + word, kSelection});
@@ -191,6 +205,10 @@ void AddLog(std::vector<LanguageKey>& keys)
     keys.push_back({L"Log.StreamOpenError", Join(kSystemError, {L"StreamName"})});
     keys.push_back({L"Log.HiddenNameLeft", Join(kSystemError, {L"FileName"})});
     AddAll(keys, L"Log.", {L"CompressedFileWarning", L"EncryptedFileWarning"});
+    AddAll(keys, L"Log.", {L"LeftOutWindowsFolder", L"LeftOutProgramFolder", L"LeftOutLogFile", L"LeftOutSettingsFile",
+                           L"LeftOutFolderKept"});
+    keys.push_back({L"Log.FreeSpaceTrimmed", {L"TrimmedSize"}});
+    keys.push_back({L"Log.FreeSpaceTrimFailed", kSystemError});
 }
 
 // The report of a job (report/): its captions, and what the wipe windows show of it.

@@ -48,10 +48,11 @@ struct FileListBuilder::OpenFolder {
     HANDLE find;
     WIN32_FIND_DATAW entry;
     bool entryPending;  // FindFirst already delivered `entry`
+    bool holdsLeftOut;  // something below it stays, so it stays too
 };
 
-FileListBuilder::FileListBuilder(Logger* log, ScanFileSystem* fileSystem)
-    : log(log), fileSystem(fileSystem ? fileSystem : &defaultFileSystem)
+FileListBuilder::FileListBuilder(Logger* log, ScanFileSystem* fileSystem, TargetFilter* filter)
+    : log(log), fileSystem(fileSystem ? fileSystem : &defaultFileSystem), filter(filter)
 {
     thread = this->fileSystem->StartThread(ThreadMain, this);
     if (!thread)
@@ -141,6 +142,7 @@ void FileListBuilder::Run()
 void FileListBuilder::Scan(const std::wstring& path)
 {
     std::vector<OpenFolder> folders;
+    selected = path;
     Enter(path, folders);
     while (!folders.empty()) {
         OpenFolder& folder = folders.back();
@@ -152,7 +154,14 @@ void FileListBuilder::Scan(const std::wstring& path)
         if (!haveEntry) {
             FindClose(folder.find);
             std::wstring done = std::move(folder.path);
+            bool keep = folder.holdsLeftOut;
             folders.pop_back();
+            if (keep) {
+                filter->KeepFolder(done);
+                if (!folders.empty())
+                    folders.back().holdsLeftOut = true;
+                continue;
+            }
             // The folder follows everything below it, also when the scan was stopped.
             Found(std::make_unique<FileInfo>(done));
             continue;
@@ -163,7 +172,7 @@ void FileListBuilder::Scan(const std::wstring& path)
         DWORD attributes = folder.entry.dwFileAttributes;
         if (IsFolder(attributes) && !IsFolderLink(attributes))
             Enter(JoinPath(folder.path, name), folders);  // may reallocate `folders`
-        else
+        else if (!filter || !LeftOut(JoinPath(folder.path, name), folders))
             Found(std::make_unique<FileInfo>(folder.path, folder.entry));
     }
 }
@@ -171,7 +180,7 @@ void FileListBuilder::Scan(const std::wstring& path)
 // Examines one path: a file or a folder link is added at once, a folder is opened for listing.
 void FileListBuilder::Enter(const std::wstring& path, std::vector<OpenFolder>& folders)
 {
-    if (stopRequested)
+    if (stopRequested || LeftOut(path, folders))
         return;
     WIN32_FILE_ATTRIBUTE_DATA data{};
     if (!fileSystem->GetAttributes(path, data)) {
@@ -182,13 +191,22 @@ void FileListBuilder::Enter(const std::wstring& path, std::vector<OpenFolder>& f
         Found(std::make_unique<FileInfo>(path));
         return;
     }
-    OpenFolder folder{path, INVALID_HANDLE_VALUE, {}, true};
+    OpenFolder folder{path, INVALID_HANDLE_VALUE, {}, true, false};
     folder.find = fileSystem->FindFirst(JoinPath(path, L"*.*"), folder.entry);
     if (folder.find == INVALID_HANDLE_VALUE) {
         LogFailure(L"Log.DirectoryScanFailed", path, GetLastError());
         return;
     }
     folders.push_back(std::move(folder));
+}
+
+bool FileListBuilder::LeftOut(const std::wstring& path, std::vector<OpenFolder>& folders)
+{
+    if (!filter || !filter->LeaveOut(path, selected))
+        return false;
+    if (!folders.empty())
+        folders.back().holdsLeftOut = true;
+    return true;
 }
 
 void FileListBuilder::Found(std::unique_ptr<FileInfo> info)

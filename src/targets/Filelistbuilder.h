@@ -31,6 +31,17 @@ public:
     virtual bool FindNext(HANDLE find, WIN32_FIND_DATAW& entry);
 };
 
+// Decides what a scan leaves out of the list; called on the scan thread.
+class TargetFilter {
+public:
+    virtual ~TargetFilter() = default;
+    // Whether `path` stays out: the selected `selected` itself, or an item
+    // the scan found below it. A folder left out is not entered.
+    virtual bool LeaveOut(const std::wstring& path, const std::wstring& selected) = 0;
+    // A folder that stays out because items below it were left out: it could not be removed.
+    virtual void KeepFolder(const std::wstring& path) = 0;
+};
+
 class FileListBuilder {
 public:
     // Starts the scanning thread at once. Failures are logged to `log` (the
@@ -38,7 +49,9 @@ public:
     // outlive the builder. If the thread cannot start, every path added is
     // logged as one that could not be examined and left out, and the scan is
     // complete at once: nothing of the selection becomes a target unseen.
-    explicit FileListBuilder(Logger* log = nullptr, ScanFileSystem* fileSystem = nullptr);
+    // `filter`, if given, must outlive the builder.
+    explicit FileListBuilder(Logger* log = nullptr, ScanFileSystem* fileSystem = nullptr,
+                             TargetFilter* filter = nullptr);
     // Stops the scan after the current entry and waits for the thread.
     ~FileListBuilder();
     FileListBuilder(const FileListBuilder&) = delete;
@@ -66,6 +79,8 @@ private:
     void Run();
     void Scan(const std::wstring& path);
     void Enter(const std::wstring& path, std::vector<OpenFolder>& folders);
+    // Whether the filter leaves `path` out; the folder it lies in then stays too.
+    bool LeftOut(const std::wstring& path, std::vector<OpenFolder>& folders);
     void Found(std::unique_ptr<FileInfo> info);
     void LogFailure(const std::wstring& key, const std::wstring& path, DWORD error);
     void Collect();  // caller holds the lock
@@ -81,4 +96,6 @@ private:
     Logger* log;
     ScanFileSystem defaultFileSystem;
     ScanFileSystem* fileSystem;
+    TargetFilter* filter;
+    std::wstring selected;  // the path the scan thread works on now
 };

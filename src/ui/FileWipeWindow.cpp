@@ -71,7 +71,8 @@ int32_t TFormFileWipe::ScanFailures() const
 void TFormFileWipe::Execute(int32_t method, int32_t rounds)
 {
     // The scan starts at once.
-    fileListBuilder = std::make_unique<FileListBuilder>(nullptr, scanFileSystem);
+    targetFilter = std::make_unique<ProtectedTargetFilter>(*Guards.volumes, Guards.ownFiles(), AppLog());
+    fileListBuilder = std::make_unique<FileListBuilder>(nullptr, scanFileSystem, targetFilter.get());
     for (const std::wstring& path : Selection)
         fileListBuilder->AddPath(path);
     PrepareJob(WipeWindowState::Building, method, rounds);
@@ -82,6 +83,7 @@ void TFormFileWipe::Execute(int32_t method, int32_t rounds)
     Timer1.SetEnabled(false);
     // The job went with the window's closing; the builder ends its scan and frees the list.
     fileListBuilder.reset();
+    targetFilter.reset();
 }
 
 void TFormFileWipe::Timer1Timer()
@@ -101,7 +103,7 @@ void TFormFileWipe::ButtonStartClick()
     if (state != WipeWindowState::Ready || SelectedMethod() < 0 || !fileListBuilder || !wipeList)
         return;
     FileList& list = fileListBuilder->GetFileList();
-    if (!wipeList->Execute(list, SelectedMethod(), true))
+    if (!wipeList->Execute(list, SelectedMethod(), true, ListNotes(true)))
         return;
     StartJob(TargetFiles, list);
 }
@@ -197,7 +199,7 @@ void TFormFileWipe::OnFinished(const WipeStateData& data)
     if (Discarding() || !list || !Forms().WipeList)
         return;
     // Shown from within the job's report, so this window shows the final texts behind it.
-    Forms().WipeList->Execute(*list, JobMethod(), false);
+    Forms().WipeList->Execute(*list, JobMethod(), false, ListNotes(false));
 }
 
 void TFormFileWipe::OnTargetDeleted(int32_t index)
@@ -212,4 +214,31 @@ void TFormFileWipe::OnTargetDeleted(int32_t index)
                        {{L"WipeMethod", std::to_wstring(JobMethod())}, {L"RoundCount", std::to_wstring(JobRounds())}});
     else
         RecordJobEvent(LogCategory::Info, target->Path, L"Log.DirDeleted");
+}
+
+std::vector<LeftOutTarget> TFormFileWipe::LeftOutItems() const
+{
+    return targetFilter ? targetFilter->LeftOut() : std::vector<LeftOutTarget>();
+}
+
+WipeListNotes TFormFileWipe::ListNotes(bool withLeftOut) const
+{
+    WipeListNotes notes;
+    if (!targetFilter)
+        return notes;
+    std::vector<std::wstring> solidState;
+    for (const ProtectedTargets::Volume& volume : targetFilter->SelectionVolumes()) {
+        StorageFacts storage;
+        const std::wstring& device = volume.guidPath.empty() ? volume.mountPoint : volume.guidPath;
+        if (Guards.volumes->Storage(device, storage) && IsSolidState(storage))
+            solidState.push_back(volume.mountPoint);
+    }
+    notes.advice = SolidStateAdvice(solidState);
+    if (withLeftOut) {
+        for (const LeftOutTarget& item : targetFilter->LeftOut())
+            notes.leftOut.push_back(Language().GetText(
+                L"WipeListWindow.LeftOut",
+                {{L"Path", item.path}, {L"Reason", Language().GetText(LeftOutLogKey(item.reason))}}));
+    }
+    return notes;
 }

@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "targets/Filelistbuilder.h"
+#include "targets/ProtectedTargets.h"
+#include "ui/WipeListWindow.h"
 #include "ui/WipeWindow.h"
 #include "ui/toolkit/Components.h"
 
@@ -35,6 +37,9 @@ public:
     int32_t ScanFailures() const;
     // The variables of the window's texts as they stand.
     TextVariables MakeVariables() const;
+    // What the wipe list shows beside the targets: the advice for targets on
+    // solid-state drives and, once the scan is complete, the items left out.
+    WipeListNotes ListNotes(bool withLeftOut) const;
 
 protected:
     std::wstring GetWindowName() const override { return L"FileWipeWindow"; }
@@ -44,6 +49,7 @@ protected:
     void OnFinished(const WipeStateData& data) override;
     void OnTargetDeleted(int32_t index) override;
     int32_t UnreadableItems() const override { return ScanFailures(); }
+    std::vector<LeftOutTarget> LeftOutItems() const override;
     void ButtonStartClick();
     void Timer1Timer();
 
@@ -53,5 +59,7 @@ private:
     std::wstring StateKey(const std::wstring& part) const;
 
     ScanFileSystem* scanFileSystem;
+    // Leaves out what no job may destroy; outlives the builder that asks it.
+    std::unique_ptr<ProtectedTargetFilter> targetFilter;
     std::unique_ptr<FileListBuilder> fileListBuilder;
 };

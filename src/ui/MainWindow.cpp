@@ -17,6 +17,7 @@
 #include "ui/HelpWindow.h"
 #include "ui/LogWindow.h"
 #include "ui/OptionsWindow.h"
+#include "ui/Safeguards.h"
 #include "ui/SessionState.h"
 #include "ui/Splash.h"
 #include "ui/Utils.h"
@@ -76,7 +77,8 @@ TFormMain::TFormMain(const MainWindowSetup& setup)
       config_(setup.config != nullptr ? *setup.config : UserConfig()),
       language_(setup.language != nullptr ? *setup.language : Language()),
       log_(setup.log != nullptr ? *setup.log : AppLog()),
-      elevation_(setup.elevation != nullptr ? *setup.elevation : SystemElevation())
+      elevation_(setup.elevation != nullptr ? *setup.elevation : SystemElevation()),
+      volumes_(setup.volumes != nullptr ? *setup.volumes : SystemVolumeQueries())
 {
     BuildControls();
     CreateHandle();
@@ -99,7 +101,10 @@ TFormMain::TFormMain(const MainWindowSetup& setup)
 }
 
 // The tree nodes and rows go with the windows; the network folder after them.
-TFormMain::~TFormMain() = default;
+TFormMain::~TFormMain()
+{
+    SetOwnFilesSource(nullptr);
+}
 
 std::vector<TFormMain::Button> TFormMain::Buttons()
 {
@@ -206,6 +211,8 @@ void TFormMain::CheckRequiredBrandingValues()
     for (const Button& button : Buttons())
         branding_.GetValue(std::string("Settings/") + button.name + "Position");
     SetSecondConfirmationWanted(branding_.GetValue("Settings/SecondConfirmation").GetBool());
+    // The wipe windows protect the log and settings files this window's store names.
+    SetOwnFilesSource([this] { return OwnFilesOf(config_); });
 }
 
 void TFormMain::LayOutButton(tk::PictureButton& button, const std::string& name)
@@ -349,9 +356,11 @@ void TFormMain::SaveLayout()
 
 void TFormMain::TntFormResize()
 {
-    StatusBar.SetPanelWidth(0, ClientWidth() - 350);
+    // Panel 2 holds no text, only the size grip: panel 0 gets its room, so a
+    // selected drive's facts fit beside the selection summary.
+    StatusBar.SetPanelWidth(0, ClientWidth() - 230);
     StatusBar.SetPanelWidth(1, 200);
-    StatusBar.SetPanelWidth(2, 150);
+    StatusBar.SetPanelWidth(2, 30);
 }
 
 bool TFormMain::MainWindowMessage(UINT message, WPARAM wParam, LPARAM, LRESULT& result)

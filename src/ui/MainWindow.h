@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/VolumeQueries.h"
 #include "ui/FileTypeCache.h"
 #include "ui/toolkit/Form.h"
 #include "ui/toolkit/FrameControls.h"
@@ -31,6 +32,7 @@ struct LVData {
     int iconIndex = -1;             // in the icon cache's image list
     uint64_t modified = 0;          // last write time (UTC file time), 0 when unknown
     std::wstring typeName;
+    std::unique_ptr<DriveFacts> drive;  // a drive root's label, space and type, read when listed
 };
 
 // What the main window starts from. The program leaves everything empty: the
@@ -43,6 +45,7 @@ struct MainWindowSetup {
     UnicodeLanguage* language = nullptr;  // null: Language()
     Logger* log = nullptr;                // null: AppLog()
     Elevation* elevation = nullptr;       // null: SystemElevation()
+    VolumeQueries* volumes = nullptr;     // null: SystemVolumeQueries()
 };
 
 // A method and rounds named on the command line; -1 and 0 stand for the configured ones.
@@ -154,6 +157,8 @@ private:
     std::unique_ptr<LVData> MakeFolderRow(ShellFolder& folder);
     std::unique_ptr<LVData> MakeFileRow(const ShellFolder& parent, const WIN32_FIND_DATAW& entry, bool& ownIcon);
     int AddRow(const std::wstring& caption, std::unique_ptr<LVData> row, bool withSize);
+    // Status bar panel 0: the listed folder, or the drive selected in it.
+    void UpdateFolderStatus();
     void LoadOwnIcons();
     void LVDblClick();
     int FolderIcon(const ShellFolder& folder) const;
@@ -177,6 +182,7 @@ private:
     UnicodeLanguage& language_;
     Logger& log_;
     Elevation& elevation_;
+    VolumeQueries& volumes_;
     bool selectionUpdatePending = false;
     std::unique_ptr<ShellFolder> networkFolder;
     bool buttonHints_ = true;

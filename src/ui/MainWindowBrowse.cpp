@@ -4,6 +4,7 @@
 #include "platform/LongPath.h"
 #include "platform/Shellfolder.h"
 #include "settings/Unicodelanguage.h"
+#include "ui/Safeguards.h"
 #include "ui/Utils.h"
 #include "ui/toolkit/Scopes.h"
 
@@ -144,6 +145,9 @@ int TFormMain::AddRow(const std::wstring& caption, std::unique_ptr<LVData> row, 
     std::wstring modified = row->modified != 0 ? FormatFileTime(row->modified) : std::wstring();
     std::wstring type = row->typeName;
     std::wstring size = withSize ? FormatSizeKB(row->size) : std::wstring();
+    // A drive shows its capacity as the system shows the size of drives.
+    if (row->drive && row->drive->spaceKnown)
+        size = FormatByteSize(row->drive->totalBytes);
     int image = row->iconIndex;
     int index = LV.AddItem(caption, std::move(row), image);
     if (index < 0)
@@ -226,6 +230,11 @@ std::unique_ptr<LVData> TFormMain::MakeFolderRow(ShellFolder& folder)
     if (HasFileSystemPath(folder)) {
         row->path = folder.fileSystemPath;
         row->typeName = ShellTypeName(row->path);
+        if (IsDriveRoot(row->path)) {
+            // The device itself is asked only when a wipe window opens for it.
+            row->drive = std::make_unique<DriveFacts>(ReadDriveFacts(volumes_, row->path, false));
+            row->typeName = DriveTypeText(*row->drive, language_);
+        }
         // A folder is found by its own name, without a closing backslash.
         std::wstring self = row->path;
         while (self.size() > 3 && self.back() == L'\\')
@@ -413,4 +422,19 @@ void TFormMain::UpdateSelectionStatus()
                              : L"MainWindow.DirsAndFilesSelected";
     }
     StatusBar.SetPanelText(1, language_.GetText(key, variables));
+    UpdateFolderStatus();
+}
+
+void TFormMain::UpdateFolderStatus()
+{
+    std::vector<int> selected = LV.SelectedRows();
+    const LVData* first = selected.empty() ? nullptr : RowData(selected.front());
+    if (first != nullptr && first->drive) {
+        StatusBar.SetPanelText(0, DriveStatusText(*first->drive, language_));
+        return;
+    }
+    tk::TreeNode node = TV.Selected();
+    ShellFolder* folder = node != nullptr ? TV.Data<ShellFolder>(node) : nullptr;
+    if (folder != nullptr)
+        StatusBar.SetPanelText(0, HasFileSystemPath(*folder) ? folder->fileSystemPath : folder->displayName);
 }

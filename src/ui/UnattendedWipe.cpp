@@ -10,6 +10,7 @@
 #include "settings/Vxuserconfig.h"
 #include "settings/WipeMethodCount.h"
 #include "targets/Fileinfo.h"
+#include "ui/Safeguards.h"
 #include "ui/Utils.h"
 #include "ui/WipeWindow.h"
 #include "ui/toolkit/Application.h"
@@ -61,6 +62,7 @@ UnattendedWipe::UnattendedWipe(const StartRequest& request, const UnattendedSetu
       jobSystem(setup.jobSystem != nullptr ? *setup.jobSystem : SystemJobSystem()),
       scanFileSystem(setup.scanFileSystem),
       reportSystem(setup.reportSystem != nullptr ? *setup.reportSystem : SystemReportSystem()),
+      volumes(setup.volumes != nullptr ? *setup.volumes : SystemVolumeQueries()),
       useLogFile(setup.useLogFile),
       writeReport(setup.writeReport),
       wake(CreateEventW(nullptr, FALSE, FALSE, nullptr))
@@ -153,11 +155,18 @@ bool UnattendedWipe::CollectFiles()
 
 bool UnattendedWipe::Scan(const std::vector<std::wstring>& paths)
 {
-    builder = std::make_unique<FileListBuilder>(&log, scanFileSystem);
+    filter = std::make_unique<ProtectedTargetFilter>(volumes, OwnFilesOf(config), log);
+    builder = std::make_unique<FileListBuilder>(&log, scanFileSystem, filter.get());
     for (const std::wstring& path : paths)
         builder->AddPath(path);
     Wait([this] { return builder->IsComplete(); });
     outcome.scanFailures = builder->ScanFailureCount();
+    // As the confirmation list shows them: what is left out, and why.
+    for (const LeftOutTarget& item : filter->LeftOut()) {
+        outcome.leftOut.push_back(item.path);
+        Line(L"WipeListWindow.LeftOut",
+             {{L"Path", item.path}, {L"Reason", language.GetText(LeftOutLogKey(item.reason))}});
+    }
     if (cancelRequested.load())
         return false;
     targets = &builder->GetFileList();
@@ -174,6 +183,10 @@ void UnattendedWipe::RunJob(uint8_t targetType)
          {{L"WipeMethod", std::to_wstring(outcome.method)}, {L"RoundCount", std::to_wstring(outcome.rounds)}});
     DWORD error = ERROR_SUCCESS;
     journal.Begin(targetType, outcome.method, outcome.rounds);
+    if (filter)
+        for (const LeftOutTarget& item : filter->LeftOut())
+            journal.Keep(LogCategory::Info, item.path, LeftOutLogKey(item.reason),
+                         language.GetText(LeftOutLogKey(item.reason)));
     // As in the windows: while the application is unattended (tests), no
     // volume job runs on the system's I/O, so no test can reach a device.
     if (targetType != TargetFiles && &io == &SystemWipeIo() && tk::Application::Instance().Unattended()) {
@@ -181,7 +194,7 @@ void UnattendedWipe::RunJob(uint8_t targetType)
     } else {
         // The volume as it is before the job touches it, for the report.
         if (targetType != TargetFiles)
-            journal.SetVolume(ReadVolumeFacts(io, reportSystem, request.root));
+            journal.SetVolume(ReadVolumeFacts(io, volumes, request.root));
         job = std::make_unique<WiperThread>(outcome.method, targetType, outcome.rounds, *targets,
                                             static_cast<WiperThreadEventHandler&>(*this), io, jobSystem);
         error = job->StartError();
@@ -337,8 +350,8 @@ int UnattendedWipe::ExitCode() const
         return kExitCancelled;
     if (!job && !finished)
         return kExitNotAllDestroyed;  // nothing was there to destroy, or nothing could be read
-    if (!outcome.missing.empty() || outcome.scanFailures > 0 || outcome.errorRecords > 0 || last.FailedCount > 0 ||
-        last.PartialCount > 0)
+    if (!outcome.missing.empty() || !outcome.leftOut.empty() || outcome.scanFailures > 0 || outcome.errorRecords > 0 ||
+        last.FailedCount > 0 || last.PartialCount > 0)
         return kExitNotAllDestroyed;
     return AllDestroyed() ? kExitDestroyed : kExitNotAllDestroyed;
 }

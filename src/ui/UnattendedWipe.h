@@ -17,6 +17,7 @@
 #include "platform/ConsoleOutput.h"
 #include "report/JobReport.h"
 #include "targets/Filelistbuilder.h"
+#include "targets/ProtectedTargets.h"
 #include "ui/CommandLine.h"
 
 class Logger;
@@ -31,6 +32,7 @@ struct UnattendedOutcome {
     const FileList* targets = nullptr;  // null when no job started
     WipeStateData final;
     std::vector<std::wstring> missing;  // named, but not there
+    std::vector<std::wstring> leftOut;  // what no job destroys (Windows, Varnox's own files), and folders holding it
     int32_t scanFailures = 0;
     int32_t errorRecords = 0;
     bool cancelled = false;
@@ -49,6 +51,7 @@ struct UnattendedSetup {
     JobSystem* jobSystem = nullptr;
     ScanFileSystem* scanFileSystem = nullptr;
     ReportSystem* reportSystem = nullptr;
+    VolumeQueries* volumes = nullptr;  // null: the system's
     // Whether the log is read from and written to the configured log file,
     // as at the start and end of the program.
     bool useLogFile = true;
@@ -109,10 +112,12 @@ private:
     JobSystem& jobSystem;
     ScanFileSystem* scanFileSystem;
     ReportSystem& reportSystem;
+    VolumeQueries& volumes;
     bool useLogFile;
     std::function<DWORD(const UnattendedOutcome&, const std::wstring&)> writeReport;
     std::wstring logFile;
 
+    std::unique_ptr<ProtectedTargetFilter> filter;  // outlives the builder that asks it
     std::unique_ptr<FileListBuilder> builder;
     std::unique_ptr<FileList> volumeTargets;
     FileList* targets = nullptr;

@@ -4,10 +4,35 @@
 #include "settings/Unicodelanguage.h"
 #include "targets/Fileinfo.h"
 
+namespace {
+
+// Where the drive's lines begin, below the bar, and the room they have in
+// the design (the window shrinks to what they take).
+constexpr int kDriveInfoTop = 70;
+constexpr int kDriveInfoRoom = 96;
+constexpr int kLineGap = 6;
+constexpr int kDesignHeight = 185;
+
+}  // namespace
+
 TFormVolumeWipe::TFormVolumeWipe(uint8_t targetType, const wchar_t* logKey, WipeIo& io, JobSystem& jobSystem)
     : TFormWipe(io, jobSystem), targetType(targetType), logKey(logKey)
 {
     ButtonStart.OnClick = [this] { ButtonStartClick(); };
+    using namespace tk;
+    SetClientSize(712, kDesignHeight + kDriveInfoRoom);
+    // Below the bar, everything moves down by the room of the drive's lines.
+    for (Control* control : std::initializer_list<Control*>{&LabelWipeMethod, &CBWipeMethod, &LabelWipePasses,
+                                                             &TBWipePasses, &LabelWipePassesCount, &ButtonStart,
+                                                             &ButtonPauseResume, &ButtonCancel, &ButtonSaveReport,
+                                                             &ButtonClose})
+        control->SetTop(control->Top() + kDriveInfoRoom);
+    for (Label* label : {&LabelDriveInfo, &LabelAdvice}) {
+        label->SetBounds(8, kDriveInfoTop, 696, 13);
+        label->SetAnchors(akLeft | akTop | akRight);
+        label->SetWordWrap(true);
+        label->SetAutoSize(true);
+    }
 }
 
 TFormVolumeWipe::~TFormVolumeWipe()
@@ -20,6 +45,7 @@ void TFormVolumeWipe::Execute(const std::wstring& root, int32_t method, int32_t 
 {
     RootPath = root;
     PrepareJob(WipeWindowState::Ready, method, rounds);
+    ShowDriveFacts();
     UpdateHeader();
     UpdateProgress();
     targetList.reset();
@@ -30,7 +56,7 @@ void TFormVolumeWipe::Execute(const std::wstring& root, int32_t method, int32_t 
 
 void TFormVolumeWipe::ButtonStartClick()
 {
-    if (state != WipeWindowState::Ready || SelectedMethod() < 0)
+    if (state != WipeWindowState::Ready || SelectedMethod() < 0 || Refuses(RootPath))
         return;
     std::wstring question = WindowText(L"Confirmation", MakeVariables());
     if (Language().MessageDialog(question, MessageDialogType::Warning, DialogButton::Yes | DialogButton::No,
@@ -39,6 +65,43 @@ void TFormVolumeWipe::ButtonStartClick()
     targetList = std::make_unique<FileList>();
     targetList->AddCopy(FileInfo(RootPath));
     StartJob(targetType, *targetList);
+}
+
+void TFormVolumeWipe::ShowDriveFacts()
+{
+    drive = ReadDriveFacts(*Guards.volumes, RootPath);
+    std::wstring advice = drive.solidState ? SolidStateAdvice({RootPath}) : std::wstring();
+    // The labels measure their lines in the window's font.
+    CreateHandle();
+    LabelDriveInfo.SetCaption(DriveInfoText(drive));
+    LabelAdvice.SetCaption(advice);
+    LabelAdvice.SetVisible(!advice.empty());
+    int bottom = kDriveInfoTop + LabelDriveInfo.Height();
+    if (!advice.empty()) {
+        LabelAdvice.SetTop(bottom + kLineGap);
+        bottom = LabelAdvice.Top() + LabelAdvice.Height();
+    }
+    // The controls below keep their distance to the window's bottom edge.
+    SetClientSize(712, kDesignHeight + bottom + kLineGap - kDriveInfoTop);
+}
+
+bool TFormVolumeWipe::Refuses(const std::wstring& root)
+{
+    // A free-space job never touches a file, so it may run on any volume.
+    if (targetType != TargetVolume)
+        return false;
+    ProtectedTargets targets(*Guards.volumes, Guards.ownFiles());
+    std::wstring cause;
+    VolumeRefusal refusal = targets.RefuseVolume(root, cause);
+    if (refusal == VolumeRefusal::None)
+        return false;
+    TextVariables variables = MakeVariables();
+    variables[L"RootPath"] = root;
+    variables[L"Cause"] = cause;
+    const std::wstring key = WindowKey(VolumeRefusalSuffix(refusal));
+    AppLog().Add(LogCategory::Error, root, key, variables);
+    Language().MessageDialog(Language().GetText(key, variables), MessageDialogType::Error, DialogButton::OK, Color());
+    return true;
 }
 
 TextVariables TFormVolumeWipe::MakeVariables() const

@@ -79,8 +79,12 @@ bool TFormMain::WipeVolumeRoot(const std::wstring& root, bool wholeDrive, const 
                                          : static_cast<TFormVolumeWipe*>(Forms().FreeSpaceWipe);
     if (root.empty() || window == nullptr)
         return false;
-    if (!elevation_.IsElevated())
+    if (!elevation_.IsElevated()) {
+        // Refused before the system's prompt, which would be a question of its own.
+        if (wholeDrive && window->Refuses(root))
+            return false;
         return StartElevatedWipe(root, wholeDrive, choice);
+    }
     ForgetListing(*this);
     MethodAndRounds chosen = ChosenMethod(config_, choice);
     window->UseConfig(config_);

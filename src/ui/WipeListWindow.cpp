@@ -57,6 +57,13 @@ TFormWipeList::TFormWipeList()
     ButtonCancel.SetAnchors(akRight | akBottom);
     ButtonCancel.SetModalResult(mrCancel);
     ButtonCancel.SetCancel(true);
+    PanelAdvice.SetBounds(0, 41, 602, 40);
+    PanelAdvice.SetAlign(Align::Top);
+    PanelAdvice.SetVisible(false);
+    LabelAdvice.SetBounds(10, 4, 585, 13);
+    LabelAdvice.SetAnchors(akLeft | akTop | akRight);
+    LabelAdvice.SetWordWrap(true);
+    LabelAdvice.SetAutoSize(true);
     LV.SetAlign(Align::Client);
     LV.SetReadOnly(true);
     LV.SetRowSelect(true);
@@ -71,7 +78,7 @@ TFormWipeList::TFormWipeList()
     };
 }
 
-bool TFormWipeList::Execute(FileList& list, int32_t method, bool confirmation)
+bool TFormWipeList::Execute(FileList& list, int32_t method, bool confirmation, const WipeListNotes& notes)
 {
     UnicodeLanguage& language = Language();
     // The layout below is in pixels of the window as it exists.
@@ -110,13 +117,19 @@ bool TFormWipeList::Execute(FileList& list, int32_t method, bool confirmation)
     ButtonOK.SetVisible(confirmation);
     ButtonCancel.SetCaption(language.GetText(confirmation ? L"WipeListWindow.ConfirmCancel" : L"WipeListWindow.DoneOK"));
     LayOutHeader();
+    LabelAdvice.SetCaption(notes.advice);
+    PanelAdvice.SetVisible(!notes.advice.empty());
+    // The panel holds the advice's lines, however many the width makes of it.
+    PanelAdvice.SetDockedSizePx(LabelAdvice.BoundsPx().bottom + LabelAdvice.BoundsPx().top * 2);
+    leftOutRows = confirmation ? notes.leftOut : std::vector<std::wstring>();
+    leftOutType = language.GetText(L"WipeListWindow.LeftOutType");
 
     {
         tk::UpdateScope<tk::ListView> drawing(LV);
         LV.SetSmallImages(IconCache().ImageList());
         LV.SetItemCount(0);
-        LV.SetItemCount(static_cast<int>(rows.size()));
-        if (!rows.empty())
+        LV.SetItemCount(static_cast<int>(leftOutRows.size() + rows.size()));
+        if (!rows.empty() || !leftOutRows.empty())
             LV.MakeVisible(0);
     }
 
@@ -124,6 +137,7 @@ bool TFormWipeList::Execute(FileList& list, int32_t method, bool confirmation)
     // The caller's list may go once this returns.
     LV.SetItemCount(0);
     rows.clear();
+    leftOutRows.clear();
     return confirmation && confirmed;
 }
 
@@ -182,11 +196,21 @@ void TFormWipeList::DoShow()
 
 const FileInfo* TFormWipeList::RowTarget(int row) const
 {
-    return row >= 0 && static_cast<size_t>(row) < rows.size() ? rows[static_cast<size_t>(row)] : nullptr;
+    if (row < 0 || static_cast<size_t>(row) < leftOutRows.size())
+        return nullptr;
+    size_t index = static_cast<size_t>(row) - leftOutRows.size();
+    return index < rows.size() ? rows[index] : nullptr;
 }
 
 void TFormWipeList::LVGetData(int row, int column, std::wstring& text, int& imageIndex) const
 {
+    if (row >= 0 && static_cast<size_t>(row) < leftOutRows.size()) {
+        if (column == 0)
+            text = leftOutRows[static_cast<size_t>(row)];
+        else if (column == 2)
+            text = leftOutType;
+        return;
+    }
     const FileInfo* target = RowTarget(row);
     if (!target)
         return;

@@ -13,13 +13,20 @@
 #include "ui/toolkit/ListView.h"
 #include "ui/toolkit/StdControls.h"
 
+// Lines shown beside the targets: advice about the drives they lie on, and
+// (confirmation mode) the items the job leaves out, with the reason.
+struct WipeListNotes {
+    std::wstring advice;
+    std::vector<std::wstring> leftOut;
+};
+
 class TFormWipeList : public tk::Form {
 public:
     TFormWipeList();
 
     // True only when confirmed (confirmation mode); done mode always gives
     // false. `list` is only read, and only during the call.
-    bool Execute(FileList& list, int32_t method, bool confirmation);
+    bool Execute(FileList& list, int32_t method, bool confirmation, const WipeListNotes& notes = {});
 
     tk::Panel PanelTop{this};
     tk::Image Image{&PanelTop};
@@ -29,9 +36,13 @@ public:
     tk::Label LabelFooter{&PanelBottom};
     tk::Button ButtonOK{&PanelBottom};
     tk::Button ButtonCancel{&PanelBottom};
+    // Above the list: the advice, shown only when there is one.
+    tk::Panel PanelAdvice{this};
+    tk::Label LabelAdvice{&PanelAdvice};
     tk::ListView LV{this};
 
-    // The target a row of LV shows, null for none (while shown).
+    // The target a row of LV shows, null for none (while shown). The items
+    // left out come first and show no target.
     const FileInfo* RowTarget(int row) const;
 
 protected:
@@ -43,6 +54,8 @@ private:
     void LVGetData(int row, int column, std::wstring& text, int& imageIndex) const;
 
     std::vector<const FileInfo*> rows;
+    std::vector<std::wstring> leftOutRows;
+    std::wstring leftOutType;
 };
 
 // The word a selection of `files` files and `dirs` folders appends to the

@@ -375,10 +375,13 @@ void TFormWipe::StartJob(uint8_t targetType, FileList& list)
     jobList = &list;
     report.reset();
     journal.Begin(targetType, jobMethod, jobRounds);
+    for (const LeftOutTarget& item : LeftOutItems())
+        journal.Keep(LogCategory::Info, item.path, LeftOutLogKey(item.reason),
+                     Language().GetText(LeftOutLogKey(item.reason)));
     DWORD error = RefusalFor(targetType);
     // The volume as it is before the job touches it; never a real one a test refused.
     if (error == ERROR_SUCCESS && targetType != TargetFiles && list.Count() > 0)
-        journal.SetVolume(ReadVolumeFacts(io, *reportSystem, list.At(0)->Path));
+        journal.SetVolume(ReadVolumeFacts(io, *Guards.volumes, list.At(0)->Path));
     if (error == ERROR_SUCCESS) {
         running = std::make_unique<RunningWipeJob>();
         wiperThread = std::make_unique<WiperThread>(jobMethod, targetType, jobRounds, list, eventHandler, io, jobSystem);

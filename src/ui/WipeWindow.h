@@ -14,6 +14,7 @@
 #include "platform/TextVariables.h"
 #include "report/JobReport.h"
 #include "targets/Filelist.h"
+#include "ui/Safeguards.h"
 #include "ui/SessionState.h"
 #include "ui/toolkit/Form.h"
 #include "ui/toolkit/InputControls.h"
@@ -93,6 +94,9 @@ public:
     // Where the report settings are read: the store the main window read the
     // job's method from (the application's until set); it must outlive the window.
     void UseConfig(VxUserConfig& store) { config = &store; }
+    // What the window asks about volumes and where the program's own files
+    // are; tests set their own before Execute.
+    Safeguards Guards;
 
 protected:
     friend class WiperThreadEventHandlerImpl<TFormWipe>;
@@ -109,6 +113,8 @@ protected:
     virtual void OnTargetDeleted(int32_t) {}
     // Selected items the file window's scan could not read (counted in its report).
     virtual int32_t UnreadableItems() const { return 0; }
+    // Items the file window's scan left out (named in its report).
+    virtual std::vector<LeftOutTarget> LeftOutItems() const { return {}; }
 
     void ButtonPauseResumeClick();
     void ButtonCancelClick();

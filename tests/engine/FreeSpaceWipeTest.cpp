@@ -6,6 +6,7 @@
 
 #include "FreeSpaceHarness.h"
 #include "PassModel.h"
+#include "engine/VolumeControl.h"
 
 namespace {
 
@@ -424,3 +425,48 @@ TEST(FreeSpaceWipe, ATemporaryFileInMorePiecesThanOneAnswerHoldsIsMovedWithoutAn
 }
 
 }  // namespace
+
+TEST(FreeSpaceWipe, OnATrimCapableDriveExactlyTheWipedRunsAreTrimmedBeforeTheirFilesGo)
+{
+    struct Case {
+        bool trim, trimFails;
+    };
+    for (Case c : {Case{true, false}, Case{false, false}, Case{true, true}}) {
+        SCOPED_TRACE(testing::Message() << "trim " << c.trim << ", fails " << c.trimFails);
+        SimulatedVolume volume(kRoot, 512, 8, 6000);
+        volume.Fragment(21, 40, 60);
+        volume.trimSupported = c.trim;
+        if (c.trimFails)
+            volume.FailControl(FSCTL_FILE_LEVEL_TRIM, 2, ERROR_IO_DEVICE);
+        const std::vector<bool> before = UsageOf(volume);
+        FreeSpaceRun run(volume);
+        run.Run();
+        // Trimming is the drive's business: the wipe stands either way.
+        EXPECT_EQ(run.list->At(0)->Success, 1);
+        ExpectVolumeIntact(volume, before);
+        const std::vector<Extent> wiped = run.WipedRuns(), trimmed = volume.Trims();
+        std::vector<Extent> expected;
+        if (c.trim)
+            expected.assign(wiped.begin(), wiped.begin() + (c.trimFails ? 1 : wiped.size()));
+        ASSERT_EQ(trimmed.size(), expected.size());
+        int64_t bytes = 0;
+        for (size_t i = 0; i < trimmed.size(); ++i) {
+            EXPECT_EQ(trimmed[i].StartCluster, expected[i].StartCluster);
+            EXPECT_EQ(trimmed[i].Clusters, expected[i].Clusters);
+            bytes += trimmed[i].Clusters * volume.ClusterSize();
+        }
+        EXPECT_TRUE(run.handler.logs.empty());
+        std::vector<std::wstring> keys;
+        for (const LogRecord& record : run.handler.infos) {
+            TextVariables variables = record.variables;
+            if (record.key.rfind(L"Log.FreeSpaceTrim", 0) == 0)
+                keys.push_back(record.key + L" " + variables[L"TrimmedSize"]);
+        }
+        std::vector<std::wstring> wanted;
+        if (c.trimFails)
+            wanted.push_back(L"Log.FreeSpaceTrimFailed ");
+        if (c.trim)
+            wanted.push_back(L"Log.FreeSpaceTrimmed " + std::to_wstring(bytes));
+        EXPECT_EQ(keys, wanted);
+    }
+}

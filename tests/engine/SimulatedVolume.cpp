@@ -205,6 +205,12 @@ std::vector<int64_t> SimulatedVolume::TempFileSizes()
     return tempFileSizes;
 }
 
+std::vector<Extent> SimulatedVolume::Trims()
+{
+    Lock lock(mutex);
+    return trims;
+}
+
 std::set<std::wstring> SimulatedVolume::Names()
 {
     Lock lock(mutex);

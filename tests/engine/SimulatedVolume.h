@@ -101,6 +101,7 @@ public:
     bool gpt = false;
     uint32_t geometrySectorSize;
     DWORD dismountError = 0;  // non-zero: the dismount is refused with it
+    bool trimSupported = false;  // what the device says of trim; trimmed ranges are recorded
 
     SectorImage& Image() { return image; }
     // Observations.
@@ -111,6 +112,7 @@ public:
     };
     std::vector<MoveRecord> Moves();
     std::vector<int64_t> TempFileSizes();  // clusters of every temporary file, as last sized, in order of sizing
+    std::vector<Extent> Trims();           // clusters of the volume trimmed, in order
     std::set<std::wstring> Names();        // files (and streams, as "file:name") present
     std::set<std::wstring> Folders();      // folders present
     int64_t ClustersOf(const std::wstring& path);  // 0 for a file kept in its record
@@ -222,6 +224,8 @@ private:
     bool RetrievalPointers(const File& file, const void* input, DWORD inputSize, void* output, DWORD outputSize,
                            DWORD& returned);
     bool MoveFile(const void* input, DWORD inputSize);
+    bool Trim(OpenHandle& open, const File& file, const void* input, DWORD inputSize, void* output,
+              DWORD outputSize, DWORD& returned);
     static std::vector<Extent> Merge(const std::vector<int64_t>& clusters);
     // A record and a name in its folder for a new item `path`; false with ERROR_DISK_FULL.
     bool TakeRecord(const std::wstring& path, int64_t& record);
@@ -264,4 +268,5 @@ private:
     std::map<std::wstring, int64_t> directoryRecords;
     std::map<std::wstring, int> folderEntries;      // names in each folder made with a record
     std::map<std::wstring, int64_t> indexClusters;  // the cluster a folder's index took
+    std::vector<Extent> trims;
 };

@@ -1,6 +1,7 @@
 // The device-control requests of the simulated volume, answered with the
 // structures and errors of the real ones.
 #include "SimulatedVolume.h"
+#include "engine/VolumeControl.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -37,6 +38,8 @@ bool SimulatedVolume::ControlFile(OpenHandle& open, DWORD code, const void* inpu
         return *static_cast<const USHORT*>(input) == COMPRESSION_FORMAT_NONE ? true : Fail(ERROR_INVALID_PARAMETER);
     case FSCTL_GET_RETRIEVAL_POINTERS:
         return RetrievalPointers(file, input, inputSize, output, outputSize, returned);
+    case FSCTL_FILE_LEVEL_TRIM:
+        return Trim(open, file, input, inputSize, output, outputSize, returned);
     default:
         return Fail(ERROR_INVALID_FUNCTION);
     }
@@ -88,6 +91,20 @@ bool SimulatedVolume::ControlVolume(OpenHandle&, DWORD code, const void* input, 
         geometry.Cylinders.QuadPart = geometrySectorSize ? partitionLength / geometrySectorSize / (255 * 63) : 0;
         std::memcpy(output, &geometry, sizeof(geometry));
         returned = sizeof(geometry);
+        return true;
+    }
+    case IOCTL_STORAGE_QUERY_PROPERTY: {
+        if (!input || inputSize < sizeof(STORAGE_PROPERTY_QUERY))
+            return Fail(ERROR_INVALID_PARAMETER);
+        if (static_cast<const STORAGE_PROPERTY_QUERY*>(input)->PropertyId != StorageDeviceTrimProperty)
+            return Fail(ERROR_INVALID_FUNCTION);
+        if (outputSize < sizeof(DEVICE_TRIM_DESCRIPTOR))
+            return Fail(ERROR_INSUFFICIENT_BUFFER);
+        DEVICE_TRIM_DESCRIPTOR trim{};
+        trim.Version = trim.Size = sizeof(trim);
+        trim.TrimEnabled = trimSupported;
+        std::memcpy(output, &trim, sizeof(trim));
+        returned = sizeof(trim);
         return true;
     }
     case FSCTL_DISMOUNT_VOLUME:
@@ -215,5 +232,32 @@ bool SimulatedVolume::MoveFile(const void* input, DWORD inputSize)
     image.Write(static_cast<uint64_t>(lcn) * clusterSize, data.data(), data.size(), false);
     file->extents = Merge(owned);
     moves.back().moved = true;
+    return true;
+}
+
+bool SimulatedVolume::Trim(OpenHandle& open, const File& file, const void* input, DWORD inputSize, void* output,
+                           DWORD outputSize, DWORD& returned)
+{
+    constexpr DWORD header = offsetof(FILE_LEVEL_TRIM, Ranges);
+    if (!trimSupported)
+        return Fail(ERROR_NOT_SUPPORTED);
+    if (!(open.access & GENERIC_WRITE))
+        return Fail(ERROR_ACCESS_DENIED);
+    const auto* request = static_cast<const FILE_LEVEL_TRIM*>(input);
+    if (!input || inputSize < header || inputSize < header + request->NumRanges * sizeof(FILE_LEVEL_TRIM_RANGE))
+        return Fail(ERROR_INVALID_PARAMETER);
+    std::vector<std::pair<int64_t, int64_t>> pieces;
+    for (DWORD i = 0; i < request->NumRanges; ++i) {
+        const FILE_LEVEL_TRIM_RANGE& range = request->Ranges[i];
+        if (range.Offset % clusterSize != 0 || range.Length % clusterSize != 0 ||
+            !MapRange(file, static_cast<int64_t>(range.Offset), static_cast<int64_t>(range.Length), pieces))
+            return Fail(ERROR_INVALID_PARAMETER);
+    }
+    for (const auto& [offset, length] : pieces)
+        trims.push_back({offset / clusterSize, length / clusterSize});
+    if (output && outputSize >= sizeof(FILE_LEVEL_TRIM_OUTPUT)) {
+        static_cast<FILE_LEVEL_TRIM_OUTPUT*>(output)->NumRangesProcessed = request->NumRanges;
+        returned = sizeof(FILE_LEVEL_TRIM_OUTPUT);
+    }
     return true;
 }

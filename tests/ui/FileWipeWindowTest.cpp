@@ -2,10 +2,15 @@
 // confirmation, the job with pause, resume and cancel, the texts and bars of
 // every state, the log records and the summary of what was destroyed.
 #include "WipeTestSupport.h"
+
+#include <set>
+
 #include "settings/Unicodelanguage.h"
+#include "support/FakeVolumeQueries.h"
 #include "support/TempDir.h"
 #include "ui/FileWipeWindow.h"
 #include "ui/Forms.h"
+#include "ui/Safeguards.h"
 #include "ui/SessionState.h"
 #include "ui/toolkit/Application.h"
 #include "ui/toolkit/TestDriver.h"
@@ -485,4 +490,46 @@ TEST_F(FileWipeTest, EveryReportOfAJobOfManyTargetsArrivesThroughACrowdedQueue)
     EXPECT_EQ(CountLogRecords(L"Log.DirDeleted"), 1);
     ASSERT_EQ(listShowings.size(), 2u);
     EXPECT_EQ(listShowings[1].rows.size(), size_t(kFiles + 1));
+}
+
+TEST_F(FileWipeTest, VarnoxsOwnFilesAreLeftOutWithALineEachAndAnSsdGetsItsAdvice)
+{
+    FakeVolumeQueries volumes;  // C:, where the test's files lie, is a solid-state drive
+    std::wstring notes = dir.WriteFile(L"tools\\notes.txt", "n");
+    std::wstring program = dir.WriteFile(L"tools\\Varnox\\Varnox.exe", "exe");
+    std::wstring logFile = dir.WriteFile(L"tools\\Varnox.log", "log");
+    window.Guards = {&volumes, [&] { return OwnFiles{dir / L"tools\\Varnox", logFile, L""}; }};
+    Run({dir / L"tools"}, [&] {
+        ASSERT_TRUE(WaitFor(WipeWindowState::Ready));
+        StartConfirmed();
+        ASSERT_TRUE(WaitFor(WipeWindowState::Finished));
+        EXPECT_EQ(window.LabelHeader.Caption(), Text(L"HeaderCompleted"));
+    });
+    auto line = [](const std::wstring& path, Protection reason) {
+        return Language().GetText(L"WipeListWindow.LeftOut",
+                                  {{L"Path", path}, {L"Reason", Language().GetText(LeftOutLogKey(reason))}});
+    };
+    ASSERT_EQ(listShowings.size(), 2u);
+    const std::vector<std::wstring>& rows = listShowings[0].rows;
+    ASSERT_EQ(rows.size(), 4u);
+    // What is left out comes first, in the order the scan met it; the folder holding it last.
+    EXPECT_EQ(std::set<std::wstring>(rows.begin(), rows.begin() + 2),
+              (std::set<std::wstring>{line(dir / L"tools\\Varnox", Protection::ProgramFolder),
+                                      line(logFile, Protection::LogFile)}));
+    EXPECT_EQ(rows[2], line(dir / L"tools", Protection::HoldsProtected));
+    EXPECT_EQ(rows[3], notes);
+    EXPECT_EQ(listShowings[0].types[2], Language().GetText(L"WipeListWindow.LeftOutType"));
+    for (const ListShowing& showing : listShowings)
+        EXPECT_EQ(showing.advice, SolidStateAdvice({L"C:\\"}));
+    EXPECT_EQ(listShowings[1].rows, std::vector<std::wstring>{notes});
+    EXPECT_FALSE(FileExists(notes));
+    EXPECT_TRUE(FileExists(program) && FileExists(logFile));
+    EXPECT_EQ(CountLogRecords(L"Log.LeftOutProgramFolder", {}, dir / L"tools\\Varnox"), 1);
+    EXPECT_EQ(CountLogRecords(L"Log.LeftOutLogFile", {}, logFile), 1);
+    EXPECT_EQ(CountLogRecords(L"Log.LeftOutFolderKept", {}, dir / L"tools"), 1);
+    EXPECT_EQ(CountLogRecords(LogCategory::Error), 0);
+    ASSERT_NE(window.Report(), nullptr);  // the report names what was left out too
+    const std::vector<std::wstring>& told = window.Report()->otherRecords;
+    EXPECT_EQ(told.size(), 3u);
+    EXPECT_EQ(std::count(told.begin(), told.end(), logFile + L": " + Language().GetText(L"Log.LeftOutLogFile")), 1);
 }

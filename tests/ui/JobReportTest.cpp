@@ -7,6 +7,7 @@
 #include "platform/SystemError.h"
 #include "report/ReportFiles.h"
 #include "settings/Unicodelanguage.h"
+#include "support/FakeVolumeQueries.h"
 #include "support/TempDir.h"
 #include "ui/DriveWipeWindow.h"
 #include "ui/FileWipeWindow.h"
@@ -152,10 +153,15 @@ TEST_F(JobReportTest, DriveAndFreeSpaceJobsReportTheirVolumeAndItsDevice)
     volume.SetInUse(0, 300);
     TFormFreeSpaceWipe freeSpace{volume};
     TFormDriveWipe drive{volume};
+    FakeVolumeQueries described;  // V: is a data volume, described as the reports' answers are
+    FakeVolumeQueries::Drive& v = described.AddDrive(L"V:\\", L"\\\\?\\Volume{V}\\");
+    v.label = reportVolumes.label, v.serialNumber = 0x1234ABCD;
+    v.storage = {.product = L"ACME Disk 2000", .serialNumber = L"SN-0042"};
     AnswerDialogs(tk::mrYes);
     for (TFormVolumeWipe* window : std::initializer_list<TFormVolumeWipe*>{&freeSpace, &drive}) {
         const bool whole = window == &drive;
         SCOPED_TRACE(whole ? "drive" : "free space");
+        window->Guards.volumes = &described;
         AnswerReports(*window);
         const uint64_t freeBefore = static_cast<uint64_t>(volume.FreeClusters()) * 4096;
         Application::Instance().QueueModalAction([&](tk::Form&) {
@@ -170,7 +176,7 @@ TEST_F(JobReportTest, DriveAndFreeSpaceJobsReportTheirVolumeAndItsDevice)
         const VolumeFacts& facts = report->volume;
         EXPECT_TRUE(report->hasVolume);
         EXPECT_EQ(facts.root, L"V:\\");
-        EXPECT_EQ(facts.label, reports.label);
+        EXPECT_EQ(facts.label, reportVolumes.label);
         EXPECT_EQ(facts.fileSystem, L"NTFS");
         EXPECT_EQ(facts.serialNumber, 0x1234ABCDu);
         EXPECT_EQ(facts.deviceModel, L"ACME Disk 2000");

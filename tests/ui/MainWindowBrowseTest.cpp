@@ -5,6 +5,8 @@
 #include <map>
 
 #include "platform/Shellfolder.h"
+#include "support/FakeVolumeQueries.h"
+#include "ui/Safeguards.h"
 #include "ui/MainWindowHarness.h"
 #include "ui/Utils.h"
 #include "ui/toolkit/TestDriver.h"
@@ -62,6 +64,7 @@ protected:
         data.WriteFile(L"kilo.bin", std::string(2048, 'k'));
         data.WriteFile(L"sub\\inner.txt", "inner");
         data.WriteFile(L"other\\deep.txt", "deep");
+        harness.volumes = &volumes;
         window = &harness.Start();
         window->Show();
         node = harness.NodeForPath(data.Path());
@@ -75,6 +78,7 @@ protected:
     }
 
     TempDir data;
+    FakeVolumeQueries volumes;  // C: is a 256 GB solid-state "Local Disk" labelled "System"
     MainWindowHarness harness;
     TFormMain* window = nullptr;
     tk::TreeNode node = nullptr;
@@ -187,6 +191,33 @@ TEST_F(MainWindowBrowse, AFolderWithoutAPathListsNoFiles)
     ASSERT_TRUE(tk::ChooseItem(window->TV, other));
     EXPECT_EQ(window->LV.Count(), 0) << "no scan of the current folder";
     EXPECT_EQ(window->StatusBar.PanelText(0), folder->displayName);
+}
+
+TEST_F(MainWindowBrowse, DrivesShowTheirTypeAndCapacityAndASelectedOneItsFacts)
+{
+    tk::TreeNode computer = window->TV.ParentNode(harness.NodeForPath(L"C:\\"));
+    ASSERT_NE(computer, nullptr);
+    for (const wchar_t* shellName : {L"Local Disk", L""}) {
+        volumes.AddDrive(L"C:\\", volumes.VolumeGuidPath(L"C:\\")).typeName = shellName;
+        ASSERT_TRUE(tk::ChooseItem(window->TV, computer));
+        ASSERT_TRUE(tk::Press(window->ButtonRefresh));  // drives are read when listed
+        const std::wstring folderText = window->StatusBar.PanelText(0);
+        int row = 0;
+        while (row < window->LV.Count() && window->RowData(row)->path != L"C:\\")
+            ++row;
+        ASSERT_LT(row, window->LV.Count());
+        // A shell that calls a drive a folder: the language files name its type.
+        EXPECT_EQ(window->LV.ItemText(row, 2), *shellName ? shellName : L"Fixed");
+        EXPECT_EQ(window->LV.ItemText(row, 3), FormatByteSize(256ull << 30));
+        EXPECT_EQ(window->RowData(row)->size, 0) << "a drive counts in no file total";
+        ASSERT_TRUE(tk::ChooseItem(window->LV, row));
+        tk::PumpUntil([] { return false; }, 50);
+        EXPECT_EQ(window->StatusBar.PanelText(0),
+                  L"System (C:): NTFS, " + FormatByteSize(256ull << 30) + L", " + FormatByteSize(64ull << 30) + L" free");
+        ListView_SetItemState(window->LV.Handle(), -1, 0, LVIS_SELECTED);
+        tk::PumpUntil([] { return false; }, 50);
+        EXPECT_EQ(window->StatusBar.PanelText(0), folderText);
+    }
 }
 
 TEST_F(MainWindowBrowse, DeletingTheListedNodesChildrenEmptiesTheListFirst)

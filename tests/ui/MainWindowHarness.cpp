@@ -76,6 +76,8 @@ void WriteTestLanguageFiles(const std::wstring& folder, bool german)
                       L"$(FileSizeK))\n"
                       L"ShutdownBlocked=A wipe is running\nCloseBlocked=Not while a wipe runs\n"
                       L"[Log]\nApplicationStartup=Started.\nApplicationShutdown=Closed.\n"
+                      L"[Drive]\nTypeFixed=Fixed\nStatus=$(DriveName) ($(Drive)): $(FileSystem), $(Capacity), "
+                      L"$(FreeSpace) free\n"
                       L"[Font]\nName=Tahoma\nSize=8\n");
     if (german)
         WriteLanguageFile(folder + L"\\LNG\\0007.LNG",
@@ -114,6 +116,7 @@ TFormMain& MainWindowHarness::Start()
     setup.language = &language;
     setup.log = &log;
     setup.elevation = elevation;
+    setup.volumes = volumes;
     window = std::make_unique<TFormMain>(setup);
     return *window;
 }

@@ -67,6 +67,7 @@ public:
     UnicodeLanguage language{folder, L"Varnox"};
     Logger log{language};
     Elevation* elevation = nullptr;  // null: the system's
+    VolumeQueries* volumes = nullptr;  // what the window asks about drives; null: the system's
 
 private:
     std::unique_ptr<TFormMain> window;

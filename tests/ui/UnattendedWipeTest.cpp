@@ -79,6 +79,7 @@ struct OwnRun {
         setup.log = &log;
         setup.io = &io;
         setup.reportSystem = &reports;
+        setup.volumes = &volumes;
         setup.writeReport = std::move(report);
         UnattendedWipe wipe(ParseCommandLine(arguments), setup);
         std::thread other(meanwhile ? [&] { meanwhile(wipe); } : std::function<void()>([] {}));
@@ -90,6 +91,7 @@ struct OwnRun {
     COEMConfig brand;
     VxUserConfig config{brand, folder.Path()};
     AnsweredReportSystem reports;
+    AnsweredVolumeQueries volumes;
     Logger log{Language()};
     Lines output;
 };
@@ -156,6 +158,20 @@ TEST(UnattendedWipe, ACompressedFileIsDestroyedWithAWarningAndTheSummarySaysSo)
                                                {{L"State", L"Completed"}, {L"FileDeletions", L"1"},
                                                 {L"DirDeletions", L"0"}, {L"WarningCount", L"1"}})));
     EXPECT_EQ(ErrorRecords(run.log), 0);
+}
+
+TEST(UnattendedWipe, TheSettingsFileIsLeftOutWithALineAndTheExitCodeSaysNotEverythingWent)
+{
+    OwnRun run;  // its settings file lies in the folder wiped
+    std::wstring settings = run.folder.WriteFile(L"Varnox\\Varnox.ini", "[Config]\r\n");
+    std::wstring other = run.folder.WriteFile(L"Varnox\\notes.txt", "notes");
+    EXPECT_EQ(run.Wipe({L"/wipe", run.folder / L"Varnox", L"/yes"}, SystemWipeIo()), kExitNotAllDestroyed);
+    EXPECT_FALSE(FileExists(other));
+    EXPECT_TRUE(FileExists(settings));
+    const std::wstring reason = Text(L"Log.LeftOutSettingsFile");
+    EXPECT_TRUE(HasLine(run.output.lines, Text(L"WipeListWindow.LeftOut", {{L"Path", settings}, {L"Reason", reason}})));
+    EXPECT_EQ(Records(run.log, L"Log.LeftOutSettingsFile"), 1);
+    EXPECT_EQ(Records(run.log, L"Log.LeftOutFolderKept"), 1);
 }
 
 TEST(UnattendedWipe, TheReportIsWrittenAtItsOneCallPointOrTheRunRefusesBeforeTouchingAnything)
@@ -321,7 +337,10 @@ TEST(UnattendedProgram, CtrlCInItsConsoleCancelsTheWipeAndKeepsTheUnfinishedFile
         FreeConsole();
         AllocConsole();
         const std::wstring dir = folder;
-        ProgramRun run(L"\"" + dir + L"\\Varnox.exe\" /wipe big.bin /yes /method 13 /rounds 10", dir, dir + L"\\out.txt");
+        // The file lies elsewhere: Varnox leaves its own program folder alone.
+        wchar_t data[MAX_PATH] = {};
+        GetEnvironmentVariableW(L"VARNOX_CTRLC_DATA", data, MAX_PATH);
+        ProgramRun run(L"\"" + dir + L"\\Varnox.exe\" /wipe big.bin /yes /method 13 /rounds 10", data, dir + L"\\out.txt");
         // Only now: a child inherits the choice to ignore Ctrl+C.
         SetConsoleCtrlHandler(nullptr, TRUE);
         for (int wait = 0; wait < 600 && ProgramFolder::OutputLines(dir + L"\\out.txt").size() < 3; ++wait)
@@ -330,8 +349,11 @@ TEST(UnattendedProgram, CtrlCInItsConsoleCancelsTheWipeAndKeepsTheUnfinishedFile
         ExitProcess(run.Wait(120000).exitCode);
     }
     ProgramFolder program;
-    std::wstring big = program.dir.WriteFile(L"big.bin", std::string(16 << 20, 'b'));
+    TempDir data;
+    std::wstring big = data.WriteFile(L"big.bin", std::string(16 << 20, 'b'));
+    SetEnvironmentVariableW(L"VARNOX_CTRLC_DATA", data.Path().c_str());
     ChildResult child = RunChildTests(L"UnattendedProgram.CtrlC*", L"VARNOX_CTRLC_FOLDER", program.dir.Path(), 180000);
+    SetEnvironmentVariableW(L"VARNOX_CTRLC_DATA", nullptr);
     EXPECT_EQ(child.exitCode, static_cast<DWORD>(kExitCancelled));
     EXPECT_TRUE(FileExists(big));
     std::vector<std::wstring> lines = ProgramFolder::OutputLines(program.dir / L"out.txt");

@@ -5,8 +5,10 @@
 #include "engine/SimulatedVolume.h"
 #include "platform/SizeText.h"
 #include "settings/Unicodelanguage.h"
+#include "support/FakeVolumeQueries.h"
 #include "ui/DriveWipeWindow.h"
 #include "ui/FreeSpaceWipeWindow.h"
+#include "ui/Safeguards.h"
 #include "ui/toolkit/Application.h"
 #include "ui/toolkit/TestDriver.h"
 
@@ -18,6 +20,21 @@ constexpr DWORD kWait = 60000;
 
 class VolumeWipeTest : public WipeWindowTest {
 protected:
+    // V: is the simulated volume, a plain data drive on a disk that turns;
+    // Windows is on C:, Varnox on E:.
+    VolumeWipeTest()
+    {
+        FakeVolumeQueries::Drive& data = *(archive = &volumes.AddDrive(L"V:\\", L"\\\\?\\Volume{00000056-0000-0000-0000-000000000001}\\"));
+        data.label = L"Archive";
+        data.totalBytes = 8 << 20;
+        data.freeBytes = 5 << 20;
+        data.storage = {.vendor = L"Example", .product = L"Disk 8MB", .seekPenalty = 1};
+        for (wchar_t letter : std::wstring(L"EQ"))
+            volumes.AddDrive(std::wstring(1, letter) + L":\\", L"\\\\?\\Volume{" + std::wstring(1, letter) + L"}\\");
+        for (TFormVolumeWipe* window : {static_cast<TFormVolumeWipe*>(&drive), static_cast<TFormVolumeWipe*>(&freeSpace)})
+            window->Guards = {&volumes, [] { return OwnFiles{L"E:\\Varnox", L"", L""}; }};
+    }
+
     // Runs one showing of `window` for the simulated volume; `inside` acts in it.
     void Run(TFormVolumeWipe& window, std::function<void()> inside, int method = 2, int rounds = 1)
     {
@@ -46,6 +63,8 @@ protected:
         EXPECT_TRUE(tk::Press(window.ButtonStart));
     }
 
+    FakeVolumeQueries volumes;
+    FakeVolumeQueries::Drive* archive = nullptr;
     // 4 KiB clusters, 8 MiB.
     SimulatedVolume volume{L"V:\\", 512, 8, 2048};
     HeldIo io{volume};
@@ -258,6 +277,7 @@ TEST_F(VolumeWipeTest, WithoutItsSimulatedVolumeAnUnattendedRunNeverReachesADevi
 {
     TFormDriveWipe system;
     AnswerReports(system);
+    system.Guards = drive.Guards;
     AnswerDialogs(tk::mrYes);
     Application::Instance().QueueModalAction([&](tk::Form&) {
         EXPECT_TRUE(tk::Press(system.ButtonStart));
@@ -272,4 +292,76 @@ TEST_F(VolumeWipeTest, WithoutItsSimulatedVolumeAnUnattendedRunNeverReachesADevi
     EXPECT_EQ(dialogTexts.size(), 2u);
     EXPECT_EQ(CountLogRecords(LogCategory::Error, L"Q:\\"), 1);
     EXPECT_EQ(CountLogRecords(L"Log.DriveWiped", Wiped(2, 1)), 0);
+}
+
+TEST_F(VolumeWipeTest, ADriveJobOnAVolumeTheSystemOrVarnoxNeedsIsRefusedBeforeAnyQuestion)
+{
+    volumes.Redirect(L"S:\\", L"C:\\Data");      // a subst letter onto the system volume
+    volumes.Mount(L"Q:\\Mnt\\System", L"C:\\");  // and a folder it is mounted at
+    volumes.AddDrive(L"P:\\", L"\\\\?\\Volume{P}\\");
+    volumes.files = {L"P:\\PAGEFILE.SYS"};
+    struct Case {
+        const wchar_t* root;
+        const wchar_t* refusal;
+        const wchar_t* cause;
+    };
+    for (Case c : {Case{L"C:\\", L"RefusedWindows", L"C:\\Windows"}, Case{L"S:\\", L"RefusedWindows", L"C:\\Windows"},
+                   Case{L"Q:\\Mnt\\System\\", L"RefusedWindows", L"C:\\Windows"},
+                   Case{L"P:\\", L"RefusedPageFile", L"P:\\pagefile.sys"}, Case{L"E:\\", L"RefusedProgram", L"E:\\Varnox"}}) {
+        SCOPED_TRACE(testing::Message() << std::string(c.root, c.root + wcslen(c.root)));
+        dialogTexts.clear();
+        AppLog().Clear();
+        AnswerDialogs(tk::mrYes);
+        Application::Instance().QueueModalAction([&](tk::Form&) {
+            EXPECT_TRUE(tk::Press(drive.ButtonStart));
+            EXPECT_EQ(drive.State(), WipeWindowState::Ready);
+            EXPECT_FALSE(drive.HasJob());
+            CloseWipeWindow(drive, &io);
+        });
+        drive.Execute(c.root, 2, 1);
+        const std::wstring key = std::wstring(L"DriveWipeWindow.") + c.refusal;
+        const TextVariables why = {{L"WipeMethod", L"2"}, {L"RootPath", c.root}, {L"Cause", c.cause}};
+        ASSERT_EQ(dialogTexts.size(), 1u) << "the refusal, and no question";
+        EXPECT_EQ(dialogTexts[0], Language().GetText(key, why));
+        EXPECT_EQ(CountLogRecords(key, why, c.root), 1);
+    }
+    EXPECT_EQ(io.TotalCalls(), 0);
+    // The free space of the system volume may be wiped: its question is asked.
+    dialogTexts.clear();
+    AnswerDialogs(tk::mrNo);
+    Application::Instance().QueueModalAction([&](tk::Form&) {
+        EXPECT_TRUE(tk::Press(freeSpace.ButtonStart));
+        CloseWipeWindow(freeSpace, &io);
+    });
+    freeSpace.Execute(L"C:\\", 2, 1);
+    ASSERT_EQ(dialogTexts.size(), 1u);
+    EXPECT_EQ(dialogTexts[0], Text(freeSpace, L"FreeSpaceWipeWindow", L"Confirmation"));
+}
+
+TEST_F(VolumeWipeTest, TheWindowsShowTheDriveAboveStartAndAdviseOnlyForASolidStateOne)
+{
+    for (int8_t seekPenalty : {1, 0}) {
+        archive->storage.seekPenalty = seekPenalty;
+        for (TFormVolumeWipe* window : {static_cast<TFormVolumeWipe*>(&drive), static_cast<TFormVolumeWipe*>(&freeSpace)}) {
+            SCOPED_TRACE(testing::Message() << "seek penalty " << int(seekPenalty) << (window == &drive ? ", drive" : ""));
+            Run(*window, [&] {
+                const TextVariables facts = {
+                    {L"Drive", L"V:"}, {L"DriveName", L"Archive"}, {L"FileSystem", L"NTFS"},
+                    {L"Capacity", FormatByteSize(8 << 20)}, {L"FreeSpace", FormatByteSize(5 << 20)},
+                    {L"DeviceModel", L"Example Disk 8MB"}, {L"Removable", Language().GetText(L"Drive.NotRemovable")}};
+                EXPECT_EQ(window->LabelDriveInfo.Caption(), Language().GetText(L"Drive.Info", facts));
+                EXPECT_EQ(window->LabelAdvice.Visible(), seekPenalty == 0);
+                if (seekPenalty == 0) {
+                    EXPECT_EQ(window->LabelAdvice.Caption(), SolidStateAdvice({L"V:\\"}));
+                }
+                // Between the bar and the method, and the window holds everything.
+                const tk::Control& last = seekPenalty == 0 ? window->LabelAdvice : window->LabelDriveInfo;
+                EXPECT_GE(window->LabelDriveInfo.BoundsPx().top, window->PBFileProgress.BoundsPx().bottom);
+                EXPECT_LT(last.BoundsPx().bottom, window->CBWipeMethod.BoundsPx().top);
+                RECT client{};
+                GetClientRect(window->Handle(), &client);
+                EXPECT_LE(window->ButtonStart.BoundsPx().bottom, client.bottom);
+            });
+        }
+    }
 }

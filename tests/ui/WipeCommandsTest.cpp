@@ -7,6 +7,7 @@
 #include "platform/ExecutablePath.h"
 #include "platform/Shellfolder.h"
 #include "settings/Unicodelanguage.h"
+#include "support/FakeVolumeQueries.h"
 #include "support/TempDir.h"
 #include "ui/DriveWipeWindow.h"
 #include "ui/FileWipeWindow.h"
@@ -170,7 +171,11 @@ TEST_F(WipeCommands, ADriveRootOpensTheDriveWindowWithTheConfiguredMethodAndNoth
     ASSERT_TRUE(tk::ChooseItem(main->LV, RowOf(L"C:\\")));
     Settle();
     size_t listed = ListedPaths().size();
+    // C: is a plain data drive here: Windows and Varnox's own files lie elsewhere.
+    FakeVolumeQueries volumes;
+    volumes.windowsFolder = L"W:\\Windows";
     for (TFormVolumeWipe* window : {static_cast<TFormVolumeWipe*>(&driveWipe), static_cast<TFormVolumeWipe*>(&freeSpaceWipe)}) {
+        window->Guards = {&volumes, [] { return OwnFiles(); }};
         AnswerDialogs(tk::mrNo);
         Application::Instance().QueueModalAction([&](tk::Form&) {
             EXPECT_EQ(window->RootPath, L"C:\\");
@@ -233,6 +238,9 @@ TEST_F(WipeCommands, WithoutElevationTheDriveButtonsCarryTheShieldAndAnElevatedV
     EXPECT_TRUE(main->ButtonDriveWipe.Shield());
     EXPECT_TRUE(main->ButtonFreeSpaceWipe.Shield());
     EXPECT_FALSE(main->ButtonWipe.Shield());
+    FakeVolumeQueries volumes;  // C: holds Windows only at the end
+    volumes.windowsFolder = L"W:\\Windows";
+    driveWipe.Guards = {&volumes, [] { return OwnFiles(); }};
     struct Case {
         bool wholeDrive;
         DWORD answer;
@@ -257,6 +265,13 @@ TEST_F(WipeCommands, WithoutElevationTheDriveButtonsCarryTheShieldAndAnElevatedV
         // A failure is said; declining is the user's own answer.
         EXPECT_EQ(dialogTexts.size(), c.answer == ERROR_FILE_NOT_FOUND ? 1u : 0u);
     }
+    // The system drive is refused before the system's prompt: its message is the one dialog.
+    volumes.windowsFolder = L"C:\\Windows";
+    dialogTexts.clear();
+    EXPECT_FALSE(main->WipeVolumeRoot(L"C:\\", true, {4, 2}));
+    EXPECT_EQ(elevation.started.size(), 3u) << "no prompt beyond the three above";
+    EXPECT_EQ(dialogTexts.size(), 1u);
+    EXPECT_EQ(CountLogRecords(LogCategory::Error, L"C:\\"), 1);
     // No wipe window opened (nothing was queued to answer one) and the volume was never reached.
     EXPECT_EQ(volume.OpenHandles(), 0);
 }

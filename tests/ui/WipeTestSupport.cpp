@@ -40,6 +40,8 @@ void WipeWindowTest::AnswerReports(TFormWipe& window)
 {
     window.UseReportSystem(reports);
     window.UseConfig(settings);
+    if (window.Guards.volumes == &SystemVolumeQueries())
+        window.Guards.volumes = &reportVolumes;
 }
 
 void WipeWindowTest::SetSecondConfirmation(bool ask)
@@ -61,8 +63,12 @@ void WipeWindowTest::AnswerWipeList(bool confirm)
         ListShowing showing;
         showing.caption = wipeList.Caption();
         showing.header = wipeList.LabelHeader.Caption();
-        for (int row = 0; row < wipeList.LV.Count(); ++row)
+        if (wipeList.PanelAdvice.Visible())
+            showing.advice = wipeList.LabelAdvice.Caption();
+        for (int row = 0; row < wipeList.LV.Count(); ++row) {
             showing.rows.push_back(wipeList.LV.ItemText(row, 0));
+            showing.types.push_back(wipeList.LV.ItemText(row, 2));
+        }
         listShowings.push_back(showing);
         // Done mode has only the Cancel button (captioned Close).
         EXPECT_TRUE(tk::Press(confirm ? wipeList.ButtonOK : wipeList.ButtonCancel));

@@ -41,7 +41,9 @@ protected:
     struct ListShowing {
         std::wstring caption;
         std::wstring header;
+        std::wstring advice;  // empty when none is shown
         std::vector<std::wstring> rows;
+        std::vector<std::wstring> types;  // the Type column
     };
     std::vector<ListShowing> listShowings;
 
@@ -52,6 +54,7 @@ protected:
     void AnswerReports(TFormWipe& window);
     TempDir reportsHome;
     AnsweredReportSystem reports;
+    AnsweredVolumeQueries reportVolumes;  // the windows' unless a test set its own
     COEMConfig noStore;
     VxUserConfig settings{noStore};
 };

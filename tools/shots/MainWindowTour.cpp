@@ -66,6 +66,21 @@ int TourMainWindow(const TourSetup& setup, const TourStop& stop)
     }
     tk::PumpUntil([&] { return !main.OwnIconsPending(); }, 5000);
     failures += stop(main.Handle(), &main, L"main-window", true) ? 0 : 1;
+
+    // The computer's drives as the system describes them, drive C: selected.
+    tk::TreeNode drive = FindFolderNode(main, L"C:\\");
+    tk::TreeNode computer = drive != nullptr ? main.TV.ParentNode(drive) : nullptr;
+    int row = -1;
+    if (computer != nullptr && tk::ChooseItem(main.TV, computer))
+        for (int index = 0; index < main.LV.Count(); ++index)
+            if (const LVData* data = main.RowData(index); data && data->path == L"C:\\")
+                row = index;
+    if (row < 0 || !tk::ChooseItem(main.LV, row)) {
+        fwprintf(stderr, L"could not list the drives\n");
+        ++failures;
+    }
+    tk::PumpUntil([&] { return !main.OwnIconsPending(); }, 5000);
+    failures += stop(main.Handle(), &main, L"main-window-drives", true) ? 0 : 1;
     main.DestroyHandle();
     return failures;
 }

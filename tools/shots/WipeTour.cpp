@@ -9,6 +9,7 @@
 #include "settings/Oem.h"
 #include "settings/Oemutils.h"
 #include "settings/Vxuserconfig.h"
+#include "support/FakeVolumeQueries.h"
 #include "support/ReportAnswers.h"
 #include "support/TempDir.h"
 #include "ui/DriveWipeWindow.h"
@@ -179,6 +180,19 @@ void ShootFileWipe(Shooter& shooter, TFormWipeList& wipeList, const std::wstring
         shooter.Shoot(window, L"file-wipe-completed");
     }, [&] { window.Execute(9, 1); });
 
+    // Varnox's log among the selection, on a solid-state drive: left out, with the advice.
+    fill();
+    WriteSample(samples + L"\\Varnox.log", 40 * 1024);
+    FakeVolumeQueries solidState;  // C: is a solid-state drive
+    window.Guards = {&solidState, [&] { return OwnFiles{L"C:\\Program Files\\Varnox", samples + L"\\Varnox.log", L""}; }};
+    shooter.Showing(window, [&] {
+        shooter.WaitFor(window, WipeWindowState::Ready);
+        ShootWipeList(shooter, wipeList, L"wipe-list-confirm-left-out", false);
+        Press(window.ButtonStart);
+    }, [&] { window.Execute(2, 1); });
+    window.Guards = Safeguards();
+    DeleteFileW((samples + L"\\Varnox.log").c_str());
+
     // Cancelled part of the way.
     fill();
     shooter.Showing(window, [&] {
@@ -253,6 +267,16 @@ void ShootVolumeWindow(Shooter& shooter, bool drive)
             window = std::make_unique<TFormFreeSpaceWipe>(slow);
         TFormVolumeWipe& form = *window;
         shooter.Prepare(form);
+        // The drive window's volume lies on a solid-state drive, the free-space window's on a disk.
+        FakeVolumeQueries volumes;
+        FakeVolumeQueries::Drive& described = volumes.AddDrive(volume.Root(), L"\\\\?\\Volume{5}\\");
+        described.label = drive ? L"Backup" : L"Archive";
+        described.totalBytes = uint64_t(volume.TotalClusters()) * volume.ClusterSize();
+        described.freeBytes = uint64_t(volume.FreeClusters()) * volume.ClusterSize();
+        described.storage.product = drive ? L"Example SSD 512GB" : L"Example HDD 2TB";
+        described.storage.seekPenalty = drive ? 0 : 1;
+        described.storage.trim = drive ? 1 : 0;
+        form.Guards = {&volumes, [] { return OwnFiles{L"C:\\Program Files\\Varnox", L"", L""}; }};
         shooter.Showing(form, [&] { inside(form); }, [&] { form.Execute(volume.Root(), method, rounds); });
     };
     Application::Instance().SetMessageDialogHook([](const MessageDialogSetup&) { return mrYes; });
